@@ -1,0 +1,26 @@
+// aim.h -- aiming and fire control, and ShotTab, the ship's 87 orientations
+#pragma once
+
+#include <cstdint>
+
+constexpr int SHOT_DIRECTIONS = 87;
+constexpr int SHOT_STEPS = 8;
+
+struct ShotTabEntry {
+    double facingX;        // the ship's facing vector in this orientation
+    double facingY;
+    double facingAngle;    // its heading, to the hundredth of a degree
+    double shotAngle;      // direction of a shot's flight; computed at start-up
+    std::int32_t offsetX;  // about 18 to 24 units along the entry's direction
+    std::int32_t offsetY;
+    std::int32_t shotSteps[SHOT_STEPS][2];  // a shot's movement in eight frames
+};
+
+extern ShotTabEntry ShotTab[SHOT_DIRECTIONS];
+
+// Fills in every shotAngle and, with a trace file open, lists the table.  Once at start-up.
+void computeShotTab();
+
+// Turns towards the target's predicted position or fires when aligned, locking the
+// target.  Called by the decision cycle with a ship and a target.
+void aimAndFire();

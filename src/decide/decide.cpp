@@ -1,0 +1,6 @@
+// decide.cpp -- the decision cycle (to be written)
+#include "decide/decide.h"
+
+void decideActions() {}
+
+void decideHyperspaceAndThrust() {}

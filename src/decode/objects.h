@@ -1,0 +1,97 @@
+// objects.h -- the object table: the player's picture of one frame, and the frame counters
+//
+// The decoder rebuilds objectTable from nothing on every valid frame, after copying it
+// into previousTable; tracking, prediction and the decisions then add their results to
+// the same records.  Every walk over a table stops at a tag of 0 or after MAX_OBJECTS
+// records, whichever comes first.
+#pragma once
+
+#include <cstdint>
+
+constexpr int MAX_OBJECTS = 64;
+constexpr int HISTORY_SIZE = 8;      // slots of the motion ring
+constexpr int PATH_LENGTH = 1024;    // predicted frames
+
+// Four ASCII characters in a little-endian 32-bit integer: in memory they spell the tag.
+constexpr std::int32_t makeTag(const char (&text)[5])
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) |
+                                     static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 8 |
+                                     static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 16 |
+                                     static_cast<std::uint32_t>(static_cast<unsigned char>(text[3])) << 24);
+}
+
+constexpr std::int32_t TAG_AST1 = makeTag("AST1");
+constexpr std::int32_t TAG_AST2 = makeTag("AST2");
+constexpr std::int32_t TAG_AST3 = makeTag("AST3");
+constexpr std::int32_t TAG_AST4 = makeTag("AST4");
+constexpr std::int32_t TAG_UFO = makeTag("UFO!");
+constexpr std::int32_t TAG_SHIP = makeTag("SHIP");
+constexpr std::int32_t TAG_SHOT = makeTag("SHOT");
+
+static_assert(TAG_AST1 == 0x31545341 && TAG_UFO == 0x214F4655 && TAG_SHIP == 0x50494853 &&
+              TAG_SHOT == 0x544F4853);
+
+inline bool isAsteroid(std::int32_t tag)
+{
+    return tag == TAG_AST1 || tag == TAG_AST2 || tag == TAG_AST3 || tag == TAG_AST4;
+}
+
+// Asteroids and the UFO: the objects that are predicted and can become targets.
+inline bool isTargetKind(std::int32_t tag) { return isAsteroid(tag) || tag == TAG_UFO; }
+
+// One object of one frame.  All zeros when the decoder starts to fill it.
+struct GameObject {
+    std::int32_t tag;             // what the object is; 0 ends the table
+    std::int32_t radius;          // collision radius in screen units
+    std::int32_t distance;        // from the ship, truncated (target selection)
+    std::int32_t turnCost;        // |heading difference to the predicted position| * 0.25
+    std::int32_t historyCount;    // valid samples in the motion ring, 0..8 (the ship: 1)
+    std::int32_t historyIndex;    // ring slot the next sample takes, 0..7
+    std::int32_t kolf;            // 1 when the predicted path hits the ship
+    std::int32_t kolt;            // frames until that hit, 1..1024
+    std::int32_t fireLock;        // frames a target stays unchosen; 42 on a shot of our own
+    double x;                     // screen position
+    double y;
+    double heading;               // degrees; the ship's facing direction
+    double dxHistory[HISTORY_SIZE];  // motion ring; the ship keeps its facing vector here
+    double dyHistory[HISTORY_SIZE];
+    std::int32_t pathX[PATH_LENGTH];  // predicted position k+1 frames ahead, 0..1023
+    std::int32_t pathY[PATH_LENGTH];
+};
+
+// The current frame's objects, in drawing order, a UFO followed by its four copies.
+extern GameObject objectTable[MAX_OBJECTS];
+
+// objectTable as it stood at the end of the previous valid frame; read by tracking only.
+extern GameObject previousTable[MAX_OBJECTS];
+
+// Valid frames decoded since the start of the run.
+extern int FrameCounter;
+
+// Valid frames whose number did not follow the previous one.
+extern int FramesMissed;
+
+// Frame number of the last valid frame.
+extern int lastFrameNumber;
+
+// Most records any frame has used, UFO copies included.
+extern int MaxObjects;
+
+// Asteroid records written for the current frame.
+extern int asteroidCount;
+
+// 1 when the current frame drew the ship.
+extern int shipFound;
+
+// Shots recognised in the current frame.
+extern int ShotAnz;
+
+// Number of records in use: the walk limit of every loop over the table.
+inline int tableLength(const GameObject *table)
+{
+    int n = 0;
+    while (n < MAX_OBJECTS && table[n].tag != 0)
+        ++n;
+    return n;
+}

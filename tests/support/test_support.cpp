@@ -1,0 +1,64 @@
+// test_support.cpp -- helpers shared by the unit tests
+#include "support/test_support.h"
+
+#include "mainloop/mainloop.h"
+#include "platform/fake_platform.h"
+#include "trace/trace.h"
+
+#include <fstream>
+#include <sstream>
+#include <gtest/gtest.h>
+
+TraceCapture::TraceCapture(int flags) : file_(std::tmpfile())
+{
+    traceFile = file_;
+    traceFlags = flags;
+}
+
+TraceCapture::~TraceCapture()
+{
+    if (traceFile == file_)
+        traceFile = nullptr;
+    traceFlags = 0;
+    std::fclose(file_);
+}
+
+std::string TraceCapture::text()
+{
+    std::fflush(file_);
+    long end = std::ftell(file_);
+    std::string out(static_cast<size_t>(end), '\0');
+    std::rewind(file_);
+    size_t got = std::fread(out.data(), 1, out.size(), file_);
+    out.resize(got);
+    std::fseek(file_, 0, SEEK_END);
+    return out;
+}
+
+void resetEverything()
+{
+    fakeReset();
+    resetPlayerState();
+    traceFile = nullptr;
+    traceFlags = 0;
+    consoleOut = stderr;
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string scratchPath(const std::string &stem)
+{
+    static int counter = 0;
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "test";
+    for (char &c : name)
+        if (c == '/')
+            c = '_';
+    return ::testing::TempDir() + name + "_" + stem + "_" + std::to_string(++counter);
+}
