@@ -2,8 +2,11 @@
 #include "track/predict.h"
 #include "decode/objects.h"
 #include "trace/trace.h"
+#include "track/replay.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 int ownShotCount = 0;
@@ -24,10 +27,26 @@ int wrapScreen(int v) { return v & (SCREEN_SIZE - 1); }
 // How near a predicted point must come to the ship's position to count as a hit.
 int collisionDistance(const GameObject &r) { return r.radius / 2 + 15; }
 
-// Replays r's motion ring from its present position for PATH_LENGTH frames into pathX
-// and pathY, and marks the first point within its collision distance of the ship in
-// kolf and kolt (unless kolf is already set).
-void predictOne(GameObject &r, int shipX, int shipY)
+// Samples and positions up to this size keep every accumulated position of the
+// whole-number replay below 2^17, where adding the bias never rounds it away.
+constexpr double WHOLE_LIMIT = 4096.0;
+
+bool isWhole(double v) { return v == std::trunc(v) && std::fabs(v) <= WHOLE_LIMIT; }
+
+} // namespace
+
+bool hasWholeRing(const GameObject &r)
+{
+    if (!isWhole(r.x) || !isWhole(r.y))
+        return false;
+    for (int s = 0; s < HISTORY_SIZE; ++s)
+        if (!isWhole(r.dxHistory[s]) || !isWhole(r.dyHistory[s]) || std::fabs(r.dxHistory[s]) > 64 ||
+            std::fabs(r.dyHistory[s]) > 64)
+            return false;
+    return true;
+}
+
+void replayPathPlain(GameObject &r, int shipX, int shipY)
 {
     double px = r.x;
     double py = r.y;
@@ -48,6 +67,68 @@ void predictOne(GameObject &r, int shipX, int shipY)
             }
         }
     }
+}
+
+// Whole numbers add up exactly in doubles, so the accumulated position after k + 1
+// steps is the start plus whole rounds of the ring plus a partial sum, and the biased
+// truncation of a whole number p is p itself, or p + 1 when p is negative.  The path is
+// written eight points (one round of the ring) at a time in loops the compiler can
+// vectorise.  The collision test "integer part of sqrt(n) below c" is "n below c * c"
+// for whole n and c >= 1, since the square root is correctly rounded; a round is only
+// tested point by point when one of its points lies within c of the ship on both axes.
+void replayPathWhole(GameObject &r, int shipX, int shipY)
+{
+    int partialX[HISTORY_SIZE], partialY[HISTORY_SIZE];
+    int sumX = 0, sumY = 0;
+    for (int s = 0; s < HISTORY_SIZE; ++s) {
+        int j = (r.historyIndex + s) % HISTORY_SIZE;
+        sumX += static_cast<int>(r.dxHistory[j]);
+        sumY += static_cast<int>(r.dyHistory[j]);
+        partialX[s] = static_cast<int>(r.x) + sumX;
+        partialY[s] = static_cast<int>(r.y) + sumY;
+    }
+
+    // Points differ from the ship by less than 1024 on each axis, so a reach beyond
+    // 2048 takes every point, and squares stay far inside int.
+    const int c = std::min(collisionDistance(r), 2048);
+    const int reach = c * c;
+    bool testing = r.kolf == 0 && c >= 1;
+    for (int round = 0; round < PATH_LENGTH / HISTORY_SIZE; ++round) {
+        int *outX = r.pathX + round * HISTORY_SIZE;
+        int *outY = r.pathY + round * HISTORY_SIZE;
+        int near = 0;
+        for (int s = 0; s < HISTORY_SIZE; ++s) {
+            int px = partialX[s] + round * sumX;
+            int py = partialY[s] + round * sumY;
+            int ix = wrapScreen(px + (px < 0));
+            int iy = wrapScreen(py + (py < 0));
+            outX[s] = ix;
+            outY[s] = iy;
+            near |= (std::abs(shipX - ix) < c) & (std::abs(shipY - iy) < c);
+        }
+        if (testing && near) {
+            for (int s = 0; s < HISTORY_SIZE; ++s) {
+                int dx = shipX - outX[s], dy = shipY - outY[s];
+                if (dx * dx + dy * dy < reach) {
+                    r.kolf = 1;
+                    r.kolt = round * HISTORY_SIZE + s + 1;
+                    testing = false;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+// Predicts r's path, by the whole-number replay whenever it gives the same result.
+void predictOne(GameObject &r, int shipX, int shipY)
+{
+    if (hasWholeRing(r))
+        replayPathWhole(r, shipX, shipY);
+    else
+        replayPathPlain(r, shipX, shipY);
 }
 
 } // namespace
