@@ -40,6 +40,14 @@ void PrintTo(const Rec &r, std::ostream *os)
     *os << "{" << tagText(r.tag) << " " << r.x << "," << r.y << " r" << r.radius << "}";
 }
 
+// Every case table prints a case by its id.
+template <class Case>
+    requires requires(const Case &c) { c.id; }
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.id;
+}
+
 std::vector<Rec> records()
 {
     std::vector<Rec> out;
