@@ -29,6 +29,12 @@ std::string envOr(const char *name, const std::string &fallback)
 std::string wineLoader() { return envOr("WINE64", "/usr/lib/wine/wine64"); }
 std::string windowsPlayer() { return envOr("ASTEROIDS_WINDOWS_PLAYER", ""); }
 
+// fp_probe.exe of the same cross build, beside the player's directory.
+std::string windowsProbe()
+{
+    return (std::filesystem::path(windowsPlayer()).parent_path().parent_path() / "tests" / "fp_probe.exe").string();
+}
+
 std::string wineServer() { return (std::filesystem::path(wineLoader()).parent_path() / "wineserver64").string(); }
 
 // Runs one Wine helper command to its end; its output goes to a directory of its own.
@@ -237,13 +243,27 @@ INSTANTIATE_TEST_SUITE_P(Stdin, KeyWaitWithoutConsole,
                                            StdinCase{"emptyfile", "emptyfile"}, StdinCase{"openpipe", "openpipe"}),
                          [](const auto &info) { return std::string(info.param.id); });
 
+// The arc tangents, square roots and printed numbers behind the keys and the trace: what
+// the player makes of them must not depend on the C library.
+TEST(WindowsPlayerUnderWine, FloatingPointResultsMatchTheLinuxBuild)
+{
+    std::string dir = freshTestDir("fp-probe");
+    ChildProcess linux({FP_PROBE}, dir + "/linux", dir + "/linux-err");
+    ChildProcess windows({wineLoader(), windowsProbe()}, dir + "/windows", dir + "/windows-err");
+    ASSERT_EQ(linux.wait(120), 0) << readWholeFile(dir + "/linux-err");
+    ASSERT_EQ(windows.wait(120), 0) << readWholeFile(dir + "/windows-err");
+    std::string expected = readWholeFile(dir + "/linux");
+    EXPECT_EQ(countOf(expected, "\n"), 2 + 63);
+    EXPECT_EQ(fromTextStream(readWholeFile(dir + "/windows")), expected);
+}
+
 // A trace cut into the cycles of the frames it decoded, in order: the frame number of the
 // dump heading and what the cycle wrote (listing and dump, collisions, shot) with the keys
 // sent after it.  Times are masked; a request sent again while waiting repeats the keys
 // and is dropped.  The start-up lines before the first request go to *startup.
 std::vector<std::pair<int, std::string>> cyclesOf(const std::string &trace, std::string *startup)
 {
-    static const std::regex times("t=[ 0-9]+,[ 0-9]+");
+    static const std::regex times("t= *[0-9]+, *[0-9]+");
     static const std::regex heading("\r\n\n'Frame ([0-9]+) t=S,MS':");
     std::string text = std::regex_replace(trace, times, "t=S,MS");
     *startup = text.substr(0, text.find("\n*ShotAnz="));
@@ -297,7 +317,8 @@ TEST(WindowsPlayerUnderWine, SameFramesGiveTheSameKeysAndTraceAsTheLinuxBuild)
     EXPECT_EQ(withoutName(windowsStartup), withoutName(linuxStartup));
 
     std::size_t compared = 0;
-    while (compared < linuxCycles.size() && compared < windowsCycles.size()) {
+    // The last cycle of each run ends with the run's last request, whenever the time is up.
+    while (compared + 1 < linuxCycles.size() && compared + 1 < windowsCycles.size()) {
         int expected = static_cast<int>((compared + 1) % 256);
         if (linuxCycles[compared].first != expected || windowsCycles[compared].first != expected)
             break;
