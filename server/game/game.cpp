@@ -442,16 +442,20 @@ void collideAll(Game &g)
     }
 }
 
-// Explosions run out; an empty field brings the next wave 127 frames later, once no
-// saucer is about.
-void runFieldTimers(Game &g)
+// Explosions run out, before the collisions of the frame start new ones: an explosion
+// is drawn for all of its 37 frames.
+void ageExplosions(Game &g)
 {
     for (Asteroid &a : g.asteroids)
         if (a.used && a.exploding && --a.timer == 0)
             a = Asteroid{};
     if (g.saucer.state == SaucerState::Exploding && --g.saucer.timer == 0)
         endSaucer(g);
+}
 
+// An empty field brings the next wave 127 frames later, once no saucer is about.
+void runWaveTimer(Game &g)
+{
     if (g.phase != Phase::Playing || asteroidCount(g) > 0)
         return;
     if (g.waveTimer < 0)
@@ -566,16 +570,19 @@ int addAsteroid(Game &g, int size, int x, int y, int vx, int vy)
     return -1;
 }
 
-// The best match among the 256 directions, by the largest projection onto (dx, dy).
+// The direction whose components point the most nearly along (dx, dy): the smallest
+// cross product among those pointing forward.  (The largest projection would not do: the
+// whole-numbered table is flat near the axes, 127 for seven directions in a row.)
 int directionTo(int dx, int dy)
 {
     int best = 0;
-    long long bestDot = 0;
+    long long bestCross = -1;
     for (int d = 0; d < 256; ++d) {
         long long dot = static_cast<long long>(dx) * cosOf(d) + static_cast<long long>(dy) * sinOf(d);
-        if (d == 0 || dot > bestDot) {
+        long long cross = std::llabs(static_cast<long long>(dx) * sinOf(d) - static_cast<long long>(dy) * cosOf(d));
+        if (dot > 0 && (bestCross < 0 || cross < bestCross)) {
             best = d;
-            bestDot = dot;
+            bestCross = cross;
         }
     }
     return best;
@@ -627,12 +634,13 @@ void gameStep(Game &g, int keys)
     stats(g).frames += 1;
 
     ageShots(g);
+    runShipTimers(g);
     steerShip(g, keys, firePressed);
     runSaucer(g);
     moveShots(g.shipShots, MAX_SHIP_SHOTS);
     moveShots(g.saucerShots, MAX_SAUCER_SHOTS);
     moveAsteroids(g);
-    runShipTimers(g);
+    ageExplosions(g);
     collideAll(g);
-    runFieldTimers(g);
+    runWaveTimer(g);
 }
