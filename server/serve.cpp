@@ -69,9 +69,9 @@ bool takeRequest(Loop &l, long long timeoutNs)
     unsigned char buf[RECEIVE_BUFFER];
     UdpEndpoint from{};
     int n = udpReceive(l.socket, buf, sizeof buf, &from, timeoutNs);
-    if (n == 0)
+    if (n == UDP_NOTHING || n == UDP_ERROR)   // an error (an ICMP echo, say) is not fatal
         return false;
-    int keys = n > 0 ? requestKeys(buf, n) : -1;
+    int keys = requestKeys(buf, n);
     if (keys < 0) {
         l.run.ignored += 1;
         return false;

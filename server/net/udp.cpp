@@ -62,15 +62,15 @@ int udpReceive(int socket, void *buf, int size, UdpEndpoint *from, long long tim
     ts.tv_nsec = static_cast<long>(timeoutNs % 1000000000LL);
     int ready = ppoll(&p, 1, &ts, nullptr);
     if (ready < 0)
-        return errno == EINTR ? 0 : -1;
+        return errno == EINTR ? UDP_NOTHING : UDP_ERROR;
     if (ready == 0)
-        return 0;
+        return UDP_NOTHING;
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
     ssize_t n = recvfrom(socket, buf, static_cast<size_t>(size), MSG_TRUNC,
                          reinterpret_cast<sockaddr *>(&sa), &len);
     if (n < 0)
-        return (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+        return (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) ? UDP_NOTHING : UDP_ERROR;
     from->address = ntohl(sa.sin_addr.s_addr);
     from->port = ntohs(sa.sin_port);
     return static_cast<int>(n);

@@ -25,9 +25,12 @@ int udpOpen(std::uint32_t address, std::uint16_t port, std::string *error);
 // The port a socket is bound to.
 std::uint16_t udpLocalPort(int socket);
 
+constexpr int UDP_NOTHING = -1;   // no datagram in time, or a signal broke the wait
+constexpr int UDP_ERROR = -2;
+
 // Waits up to timeoutNs (0: only looks) for one datagram and takes it into buf.  Returns
-// its full length (which may exceed size: the rest is cut off), 0 when none came in time
-// or a signal broke the wait, -1 on a socket error.
+// its full length (0 for an empty one; more than size when the rest was cut off),
+// UDP_NOTHING or UDP_ERROR.
 int udpReceive(int socket, void *buf, int size, UdpEndpoint *from, long long timeoutNs);
 
 // Sends one datagram; false when the system refused it.
