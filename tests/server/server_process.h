@@ -1,41 +1,27 @@
 // server_process.h -- the real asteroids-server as a child process, and a loopback client
 #pragma once
 
+#include "e2e/process.h"
 #include "net/udp.h"
 
+#include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
-
-// A running program whose standard output and error go to files.
-struct ChildProcess {
-    pid_t pid = -1;
-    std::string outPath;
-    std::string errPath;
-};
-
-// Starts program with args, standard input from /dev/null.  pid stays -1 on failure.
-ChildProcess startProcess(const std::string &program, const std::vector<std::string> &args);
-
-// Waits up to timeoutMs for the process to end; its exit code, 128 + signal when a signal
-// ended it, or -1 when it is still running.
-int waitProcess(ChildProcess &p, int timeoutMs);
-
-// Sends sig, then waits as waitProcess; kills it when it does not end in time.
-int stopProcess(ChildProcess &p, int sig, int timeoutMs);
 
 // A UDP port on loopback that was free a moment ago.
 unsigned short freeLoopbackPort();
 
-// asteroids-server with args and --port port; returns once it listens (its start line is
-// on standard error), or with pid -1 after five seconds.
-ChildProcess startServer(unsigned short port, const std::vector<std::string> &args);
+// asteroids-server running with its output in files of a fresh directory.
+struct RunningServer {
+    std::string dir;
+    std::string outPath;
+    std::string errPath;
+    std::unique_ptr<ChildProcess> process;   // null when it never came up
+};
 
-// The whole of a file; empty when it cannot be read.
-std::string fileText(const std::string &path);
-
-// A fresh path in the temporary directory for this test program.
-std::string tempPath(const std::string &stem);
+// Starts asteroids-server with args and --port port; returns once it listens (its start
+// line is on standard error), or with a null process after five seconds.
+RunningServer startServer(const std::string &name, unsigned short port, const std::vector<std::string> &args);
 
 // A UDP socket on loopback that talks to the server at port.
 struct Client {

@@ -16,7 +16,7 @@ constexpr int ANSWER_MS = 2000;
 
 nlohmann::json readReport(const std::string &path)
 {
-    std::string text = fileText(path);
+    std::string text = readWholeFile(path);
     return text.empty() ? nlohmann::json{} : nlohmann::json::parse(text, nullptr, false);
 }
 
@@ -28,9 +28,9 @@ int word0(const std::vector<unsigned char> &frame) { return frame[0] | frame[1] 
 TEST(Server, LockstepAnswersEveryRequestAndIgnoresTheRest)
 {
     unsigned short port = freeLoopbackPort();
-    std::string report = tempPath("report.json");
-    ChildProcess server = startServer(port, {"--lockstep", "--seed", "3", "--report", report});
-    ASSERT_GT(server.pid, 0) << fileText(server.errPath);
+    std::string report = freshTestDir("server-report") + "/report.json";
+    RunningServer server = startServer("lockstep", port, {"--lockstep", "--seed", "3", "--report", report});
+    ASSERT_TRUE(server.process) << readWholeFile(server.errPath);
     Client client(port);
     std::vector<unsigned char> frame;
     for (int i = 1; i <= 300; ++i) {
@@ -54,9 +54,10 @@ TEST(Server, LockstepAnswersEveryRequestAndIgnoresTheRest)
     ASSERT_EQ(client.receive(frame, ANSWER_MS), 1026);
     EXPECT_EQ(frameNumber(frame), 301 % 256);
 
-    EXPECT_EQ(stopProcess(server, SIGTERM, 5000), 0);
+    server.process->signal(SIGTERM);
+    EXPECT_EQ(server.process->wait(5), 0);
     nlohmann::json r = readReport(report);
-    ASSERT_TRUE(r.is_object()) << fileText(report);
+    ASSERT_TRUE(r.is_object()) << readWholeFile(report);
     EXPECT_EQ(r["mode"], "lock-step");
     EXPECT_EQ(r["seed"], 3);
     EXPECT_EQ(r["frames_sent"], 301);
@@ -66,7 +67,7 @@ TEST(Server, LockstepAnswersEveryRequestAndIgnoresTheRest)
     EXPECT_EQ(r["games"][0]["frames"], 301);
     EXPECT_EQ(r["totals"]["shots_fired"], r["games"][0]["shots_fired"]);
     EXPECT_GT(r["totals"]["shots_fired"].get<int>(), 0);
-    std::string out = fileText(server.outPath);
+    std::string out = readWholeFile(server.outPath);
     EXPECT_NE(out.find("asteroids-server report: lock-step, seed 3"), std::string::npos) << out;
     EXPECT_NE(out.find("requests 301, other datagrams ignored 5"), std::string::npos) << out;
 }
@@ -93,8 +94,8 @@ TEST_P(StopsByItself, AtItsLimit)
 {
     const StopCase &c = GetParam();
     unsigned short port = freeLoopbackPort();
-    ChildProcess server = startServer(port, c.args);
-    ASSERT_GT(server.pid, 0) << fileText(server.errPath);
+    RunningServer server = startServer(c.id, port, c.args);
+    ASSERT_TRUE(server.process) << readWholeFile(server.errPath);
     Client client(port);
     std::vector<unsigned char> frame;
     int received = 0;
@@ -107,12 +108,12 @@ TEST_P(StopsByItself, AtItsLimit)
                 break;
         }
     }
-    EXPECT_EQ(waitProcess(server, 5000), 0);
+    EXPECT_EQ(server.process->wait(5), 0);
     if (c.expectFrames >= 0)
         EXPECT_EQ(received, c.expectFrames);
     else
         EXPECT_GT(received, 1);
-    EXPECT_NE(fileText(server.outPath).find("frames sent "), std::string::npos);
+    EXPECT_NE(readWholeFile(server.outPath).find("frames sent "), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StopsByItself, ::testing::ValuesIn(STOP_CASES),
@@ -122,18 +123,21 @@ INSTANTIATE_TEST_SUITE_P(Table, StopsByItself, ::testing::ValuesIn(STOP_CASES),
 TEST(Server, InterruptBeforeTheFirstRequest)
 {
     unsigned short port = freeLoopbackPort();
-    ChildProcess server = startServer(port, {});
-    ASSERT_GT(server.pid, 0);
-    EXPECT_EQ(stopProcess(server, SIGINT, 5000), 0);
-    EXPECT_NE(fileText(server.outPath).find("frames sent 0"), std::string::npos) << fileText(server.outPath);
+    RunningServer server = startServer("interrupt", port, {});
+    ASSERT_TRUE(server.process);
+    server.process->signal(SIGINT);
+    EXPECT_EQ(server.process->wait(5), 0);
+    EXPECT_NE(readWholeFile(server.outPath).find("frames sent 0"), std::string::npos)
+        << readWholeFile(server.outPath);
 }
 
 // Only loopback addresses are served.
 TEST(Server, RefusesAnAddressOffLoopback)
 {
-    ChildProcess server = startProcess(SERVER_PROGRAM, {"--bind", "10.1.2.3"});
-    EXPECT_EQ(waitProcess(server, 5000), 1);
-    EXPECT_NE(fileText(server.errPath).find("loopback"), std::string::npos);
+    std::string dir = freshTestDir("server-bind");
+    ChildProcess server({SERVER_PROGRAM, "--bind", "10.1.2.3"}, dir + "/out", dir + "/err");
+    EXPECT_EQ(server.wait(5), 1);
+    EXPECT_NE(readWholeFile(dir + "/err").find("loopback"), std::string::npos);
 }
 
 // The keys of a run in lock step: a fixed pattern that turns, thrusts, fires and jumps.
@@ -149,13 +153,17 @@ int scriptedKeys(int i)
 
 // Plays a lock-step run of n frames with the scripted keys and returns the recording's
 // path; the frames received are kept in frames.
-std::string recordRun(const std::string &seed, int n, std::vector<std::vector<unsigned char>> *frames)
+std::string recordRun(const std::string &name, const std::string &seed, int n,
+                      std::vector<std::vector<unsigned char>> *frames)
 {
     unsigned short port = freeLoopbackPort();
-    std::string path = tempPath("rec");
-    ChildProcess server = startServer(port, {"--lockstep", "--seed", seed, "--frames", std::to_string(n),
-                                             "--record", path});
-    EXPECT_GT(server.pid, 0);
+    std::string path = freshTestDir("server-rec-" + name) + "/run.rec";
+    RunningServer server = startServer(name, port, {"--lockstep", "--seed", seed, "--frames", std::to_string(n),
+                                                    "--record", path});
+    if (!server.process) {
+        ADD_FAILURE() << readWholeFile(server.errPath);
+        return path;
+    }
     Client client(port);
     std::vector<unsigned char> frame;
     for (int i = 0; i < n; ++i) {
@@ -167,7 +175,7 @@ std::string recordRun(const std::string &seed, int n, std::vector<std::vector<un
         if (frames != nullptr)
             frames->push_back(frame);
     }
-    EXPECT_EQ(waitProcess(server, 5000), 0);
+    EXPECT_EQ(server.process->wait(5), 0);
     return path;
 }
 
@@ -176,12 +184,12 @@ TEST(Recording, HoldsEveryFrameAsSent)
 {
     const int n = 600;
     std::vector<std::vector<unsigned char>> sent;
-    std::string path = recordRun("12", n, &sent);
+    std::string path = recordRun("sent", "12", n, &sent);
     std::uint32_t seed = 0;
     std::vector<FrameRecord> records;
     ASSERT_TRUE(recordingLoad(path, &seed, &records));
     EXPECT_EQ(seed, 12u);
-    EXPECT_EQ(fileText(path).size(), static_cast<std::size_t>(RECORD_HEADER_SIZE + n * RECORD_SIZE));
+    EXPECT_EQ(readWholeFile(path).size(), static_cast<std::size_t>(RECORD_HEADER_SIZE + n * RECORD_SIZE));
     ASSERT_EQ(records.size(), static_cast<std::size_t>(n));
     ASSERT_EQ(sent.size(), static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -200,13 +208,13 @@ TEST(Recording, HoldsEveryFrameAsSent)
 TEST(Recording, SameSeedAndKeysGiveTheSameRun)
 {
     const int n = 3000;
-    std::string a = recordRun("77", n, nullptr);
-    std::string b = recordRun("77", n, nullptr);
-    std::string c = recordRun("78", n, nullptr);
-    std::string textA = fileText(a);
+    std::string a = recordRun("a", "77", n, nullptr);
+    std::string b = recordRun("b", "77", n, nullptr);
+    std::string c = recordRun("c", "78", n, nullptr);
+    std::string textA = readWholeFile(a);
     ASSERT_EQ(textA.size(), static_cast<std::size_t>(RECORD_HEADER_SIZE + n * RECORD_SIZE));
-    EXPECT_TRUE(textA == fileText(b));
-    std::string textC = fileText(c);
+    EXPECT_TRUE(textA == readWholeFile(b));
+    std::string textC = readWholeFile(c);
     ASSERT_EQ(textC.size(), textA.size());
     EXPECT_NE(textA.substr(RECORD_HEADER_SIZE), textC.substr(RECORD_HEADER_SIZE));
 }
