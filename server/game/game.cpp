@@ -151,7 +151,7 @@ void steerShip(Game &g, int keys, bool firePressed)
         s.vx = 0;
         s.vy = 0;
         s.thrusting = false;
-        s.jumpFails = rngBelow(g.rng, 32) < hyperspaceFailChance(asteroidCount(g));
+        s.jumpFails = rngBelow(g.rng, 32) < hyperspaceFailChance(asteroidsOnField(g));
         g.events |= EVENT_HYPERSPACE;
         return;
     }
@@ -456,7 +456,7 @@ void ageExplosions(Game &g)
 // An empty field brings the next wave 127 frames later, once no saucer is about.
 void runWaveTimer(Game &g)
 {
-    if (g.phase != Phase::Playing || asteroidCount(g) > 0)
+    if (g.phase != Phase::Playing || asteroidsOnField(g) > 0)
         return;
     if (g.waveTimer < 0)
         g.waveTimer = WAVE_DELAY;
@@ -543,7 +543,7 @@ int hyperspaceFailChance(int count)
     return std::max(0, 8 - (count - 3) / 2);
 }
 
-int asteroidCount(const Game &g)
+int asteroidsOnField(const Game &g)
 {
     int n = 0;
     for (const Asteroid &a : g.asteroids)

@@ -170,7 +170,7 @@ int childVelocity(int parent, int random);
 int hyperspaceFailChance(int asteroidCount);
 
 // Asteroid slots in use, explosions included.
-int asteroidCount(const Game &g);
+int asteroidsOnField(const Game &g);
 
 // Puts an asteroid into a free slot; returns its index or -1 when all are taken.
 int addAsteroid(Game &g, int size, int x, int y, int vx, int vy);

@@ -73,7 +73,7 @@ TEST_P(Break, SplitsIntoChildrenThatFindASlot)
     play(g, 0);
     const Asteroid &parent = g.asteroids[hit];
     ASSERT_TRUE(parent.exploding);
-    EXPECT_EQ(asteroidCount(g), c.others + 1 + c.children);
+    EXPECT_EQ(asteroidsOnField(g), c.others + 1 + c.children);
     int children = 0;
     for (int i = 0; i < MAX_ASTEROIDS; ++i) {
         const Asteroid &a = g.asteroids[i];
@@ -110,7 +110,7 @@ TEST(Waves, FourSixEightTenThenEleven)
         gameStep(g, 0);
     for (int w = 0; w < 6; ++w) {
         ASSERT_EQ(g.wave, w + 1);
-        EXPECT_EQ(asteroidCount(g), expected[w]) << "wave " << w + 1;
+        EXPECT_EQ(asteroidsOnField(g), expected[w]) << "wave " << w + 1;
         EXPECT_EQ(g.games.back().wave, w + 1);
         for (const Asteroid &a : g.asteroids) {
             if (!a.used)
@@ -154,13 +154,13 @@ TEST(Waves, ComeAHundredTwentySevenFramesAfterTheLastExplosion)
         if (saucer)
             putSaucer(g, true, 6000, 500);
         int cleared = 0;
-        while (asteroidCount(g) > 0) {
+        while (asteroidsOnField(g) > 0) {
             play(g, 0);
             cleared += 1;
         }
         EXPECT_EQ(cleared, EXPLOSION_FRAMES);
         int wait = 0;
-        while (asteroidCount(g) == 0 && wait < 400) {
+        while (asteroidsOnField(g) == 0 && wait < 400) {
             if (saucer && wait == 300)
                 g.saucer = Saucer{};
             play(g, 0);
@@ -633,7 +633,7 @@ TEST(GameFlow, GameOverThenTheNextGameStartsByItself)
     }
     EXPECT_EQ(text, PLAYER_TEXT_FRAMES + 1);   // "PLAYER 1" for 128 frames, then play
     EXPECT_EQ(g.wave, 1);
-    EXPECT_EQ(asteroidCount(g), 4);
+    EXPECT_EQ(asteroidsOnField(g), 4);
     EXPECT_EQ(g.ship.state, ShipState::Alive);
     EXPECT_EQ(g.ship.dir, 0);   // a game's first ship faces +x
 }
