@@ -83,7 +83,8 @@ void parseOption(const char *arg)
     }
 }
 
-// Program name, server address and options, as the command line gives them.
+} // namespace
+
 void readCommandLine(int argc, char **argv)
 {
     std::memset(programName, 0, sizeof programName);
@@ -103,6 +104,8 @@ void readCommandLine(int argc, char **argv)
     for (int i = 2; i < argc; ++i)
         parseOption(argv[i]);
 }
+
+namespace {
 
 // The one UDP socket: created, non-blocking, bound to a port of the system's choosing.
 void openGameSocket()

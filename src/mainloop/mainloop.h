@@ -35,6 +35,10 @@ extern int wantHyperspace;
 // Where user-facing messages go: the standard error stream.
 extern std::FILE *consoleOut;
 
+// Reads the command line into programName, serverAddress, traceFile and traceFlags.
+// A bad address or option ends the program (code 1) with the usage line.
+void readCommandLine(int argc, char **argv);
+
 // The player program: command line, start-up, the timed run, the statistics.
 int playerMain(int argc, char **argv);
 

@@ -101,9 +101,10 @@ int platWaitReadable(PlatSocket, int timeoutMs)
         return 1;
     // Nothing will ever arrive by itself: the wait times out at once and the clock
     // moves by the time it would have taken (a wait without a limit counts one second).
+    if (timeoutMs == 0)
+        return 0;
     ++fakePlatform.timedOutWaits;
-    if (timeoutMs != 0)
-        fakePlatform.calendarSeconds += static_cast<std::uint32_t>(timeoutMs < 0 ? 1 : (timeoutMs + 999) / 1000);
+    fakePlatform.calendarSeconds += static_cast<std::uint32_t>(timeoutMs < 0 ? 1 : (timeoutMs + 999) / 1000);
     return 0;
 }
 

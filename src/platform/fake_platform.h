@@ -43,7 +43,7 @@ struct FakePlatform {
     int utcSecond = 0;
     int utcMillisecond = 0;
     std::uint32_t secondsPerCalendarRead = 0;  // moves the clock on every reading
-    int timedOutWaits = 0;                     // waits that found nothing; each moves the clock
+    int timedOutWaits = 0;                     // waits with a time-out that found nothing; each moves the clock
 
     int keyWaits = 0;
 };

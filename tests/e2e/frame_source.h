@@ -1,0 +1,46 @@
+// frame_source.h -- end-to-end tests: a scripted game server on a real loopback UDP socket
+//
+// It answers every request with the next frame of its script (the last one again once
+// the script is used up) and keeps every request it received.  Each test binds its own
+// loopback address (127.0.x.y) on port 1979, so tests can run side by side.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using Frame = std::array<std::uint8_t, 1026>;
+
+class FrameSource {
+public:
+    // What the source does with request number n (from 0): the datagram to answer with,
+    // or an empty vector to stay silent.
+    using Script = std::function<std::vector<std::uint8_t>(int n, const std::vector<std::uint8_t> &request)>;
+
+    FrameSource(const std::string &address, Script script);
+    ~FrameSource();
+    FrameSource(const FrameSource &) = delete;
+    FrameSource &operator=(const FrameSource &) = delete;
+
+    // Every request received so far.
+    std::vector<std::vector<std::uint8_t>> requests();
+
+private:
+    void serve();
+
+    int socket_ = -1;
+    Script script_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<std::vector<std::uint8_t>> requests_;
+    std::thread thread_;
+};
+
+// A valid frame: word 0 a jump to word 1, the given words from word 1 on, then HALT;
+// frame number in byte 1024.
+Frame makeFrame(std::uint8_t number, const std::vector<std::uint16_t> &words);
