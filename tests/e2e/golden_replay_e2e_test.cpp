@@ -13,12 +13,12 @@
 #include "e2e/process.h"
 #include "support/dvg.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <gtest/gtest.h>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -109,6 +109,31 @@ struct Replay {
     int exitCode;
 };
 
+// Every "t=" followed by two numbers (blank-padded, separated by a comma) becomes "t=..":
+// the seconds and milliseconds of the sent-keys lines and the frame dump titles.
+std::string maskTimes(const std::string &trace)
+{
+    std::string out;
+    size_t from = 0;
+    for (size_t at; (at = trace.find("t=", from)) != std::string::npos;) {
+        size_t p = at + 2;
+        auto number = [&]() {
+            while (p < trace.size() && trace[p] == ' ')
+                ++p;
+            size_t digits = p;
+            while (p < trace.size() && std::isdigit(static_cast<unsigned char>(trace[p])))
+                ++p;
+            return p > digits;
+        };
+        bool time = number() && p < trace.size() && trace[p++] == ',' && number();
+        out.append(trace, from, at - from);
+        out += time ? "t=.." : "t=";
+        from = time ? p : at + 2;
+    }
+    out.append(trace, from, std::string::npos);
+    return out;
+}
+
 // Plays the replay once.  After the last frame the source falls silent, so the player
 // only repeats its last request until its run ends; the comparison stops at the first
 // request sent after the last frame.
@@ -143,7 +168,7 @@ Replay playReplay(const std::string &name)
     // The program's path and the clock differ from run to run.
     for (size_t p; (p = trace.find(PLAYER_FASTCLOCK)) != std::string::npos;)
         trace.replace(p, std::string(PLAYER_FASTCLOCK).size(), "asteroids-player");
-    replay.trace = std::regex_replace(trace, std::regex("t= *[0-9]+, *[0-9]+"), "t=..");
+    replay.trace = maskTimes(trace);
     return replay;
 }
 
