@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <thread>
 #include <regex>
 #include <string>
 #include <sys/stat.h>
@@ -257,6 +260,46 @@ TEST(WindowsPlayerUnderWine, FloatingPointResultsMatchTheLinuxBuild)
     EXPECT_EQ(fromTextStream(readWholeFile(dir + "/windows")), expected);
 }
 
+// The real game: asteroids-server on Linux in lock step, the Windows player under Wine
+// for its whole run; then the server is stopped and reports what the player scored.
+TEST(WindowsPlayerUnderWine, PlaysTheGameServerAndScores)
+{
+    std::string dir = freshTestDir("server");
+    std::string report = dir + "/report.json";
+    ChildProcess server({SERVER_PROGRAM, "--lockstep", "--bind", "127.0.7.6", "--port", "1979", "--seed", "1979",
+                         "--report", report},
+                        dir + "/out", dir + "/err");
+    for (int i = 0; i < 500 && readWholeFile(dir + "/err").find(" game on ") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(server.running()) << readWholeFile(dir + "/err");
+
+    PlayerRun run = runWindowsPlayer("server-player", "127.0.7.6", "16");
+    server.signal(SIGTERM);
+    ASSERT_EQ(server.wait(30), 0) << readWholeFile(dir + "/err");
+
+    EXPECT_EQ(run.exitCode, 0) << run.console;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.console, m,
+                                  std::regex("\r\nMaxObjects   = ([0-9]+)\r\n\r\nFrameCounter = ([0-9]+)\r\n"
+                                             "\r\nFramesMissed = ([0-9]+)\r\n\r\nTime         = 10 min 0[2-9] sec\r\n"
+                                             "\r\npress any key...\r\n$")))
+        << run.console;
+    int frames = std::stoi(m[2]);
+    EXPECT_GT(std::stoi(m[1]), 0);
+    EXPECT_TRUE(std::regex_search(run.trace, std::regex("^SYSMSG WSAStartup rc=0\r\nSYSMSG [^\r\n]*: System has Socket "
+                                                        "Version 2\\.2\r\n(ShotTab\\[[ 0-9]{2}\\] = [^\r\n]*\r\n){87}")))
+        << run.trace.substr(0, 400);
+    EXPECT_GT(countOf(run.trace, "*Shot initiated: a="), 0);
+
+    nlohmann::json json = nlohmann::json::parse(readWholeFile(report), nullptr, false);
+    ASSERT_TRUE(json.is_object()) << readWholeFile(report);
+    EXPECT_GE(json["frames_sent"].get<long long>(), frames) << "every frame the player decoded came from the server";
+    EXPECT_GT(json["totals"]["shots_fired"].get<long long>(), 0);
+    EXPECT_GT(json["totals"]["score"].get<long long>(), 0) << readWholeFile(dir + "/out");
+    std::printf("the Windows player decoded %d frames and scored %lld points (server report: %s)\n", frames,
+                json["totals"]["score"].get<long long>(), json["totals"].dump().c_str());
+}
+
 // A trace cut into the cycles of the frames it decoded, in order: the frame number of the
 // dump heading and what the cycle wrote (listing and dump, collisions, shot) with the keys
 // sent after it.  Times are masked; a request sent again while waiting repeats the keys
@@ -326,6 +369,13 @@ TEST(WindowsPlayerUnderWine, SameFramesGiveTheSameKeysAndTraceAsTheLinuxBuild)
         ++compared;
     }
     EXPECT_GE(compared, 200u) << "too few frames decoded in step by both players";
+    // The comparison means something only if the player turned and fired on these frames.
+    std::string keys;
+    for (std::size_t i = 0; i < compared; ++i)
+        keys += linuxCycles[i].second;
+    EXPECT_GT(countOf(keys, "sent B = FIRE"), 0);
+    EXPECT_GT(countOf(keys, "LEFT \n") + countOf(keys, "RIGHT \n"), 0);
+    std::printf("%zu frames decoded in step: the same trace and keys from both builds\n", compared);
 }
 
 } // namespace
