@@ -7,7 +7,10 @@ extern int skal;
 // The ring slot that the next ship facing sample takes.
 extern int shipHistoryIndex;
 
-// Checks the frame (1026 bytes), copies objectTable into previousTable, clears it and
-// fills it from the display list; keeps the frame counters of objects.h.  An invalid
-// frame changes nothing but the per-frame counts.
+// Checks the frame (FRAME_SIZE bytes: the display list, frame number, spare byte), copies
+// objectTable into previousTable, clears it and fills it from the display list; keeps the
+// frame counters of objects.h.  An invalid frame changes nothing but the per-frame counts
+// and shipHistoryIndex.  Any bytes at all are safe: the walk ends once it has decoded more
+// instructions than the list has words (jumps may loop), and a UFO keeps only the copies
+// that still fit.
 void decodeFrame(const unsigned char *packet);
