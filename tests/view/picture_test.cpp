@@ -52,16 +52,16 @@ SubroutineShapes squareShapes()
     };
 }
 
-Picture walk(const ListBuilder &list)
+Picture walk(const DisplayList &list)
 {
     Picture p;
-    drawDisplayList(list.frame().packet.data(), squareShapes(), p);
+    drawDisplayList(list.data(), squareShapes(), p);
     return p;
 }
 
 TEST(DisplayListWalk, LongAndShortVectorsDrawFromTheBeam)
 {
-    ListBuilder list;
+    DisplayList list;
     list.labs(100, 200, 0).vctr(6, 16, -24, 7).svec(0, 1, 2, 9).vctr(9, 0, 0, 15).vctr(9, 5, 5, 0).halt();
     Picture p = walk(list);
     ASSERT_EQ(p.segments.size(), 3u);
@@ -79,7 +79,7 @@ TEST(DisplayListWalk, LongAndShortVectorsDrawFromTheBeam)
 
 TEST(DisplayListWalk, CallsTakeTheBeamAndScaleAndMoveTheBeamOn)
 {
-    ListBuilder list;
+    DisplayList list;
     list.labs(100, 876, 1).jsrl(0xB2E).jsrl(0xB2E).jsrl(0x852).jsrl(0xB2E);
     list.labs(400, 480, 15).jsrl(0x8F3).halt();
     Picture p = walk(list);
@@ -103,7 +103,7 @@ TEST(DisplayListWalk, CallsTakeTheBeamAndScaleAndMoveTheBeamOn)
 
 struct WalkEnd {
     const char *id;
-    ListBuilder list;
+    DisplayList list;
     bool halted;
     std::size_t segments;
 };
@@ -119,23 +119,23 @@ TEST_P(DisplayListEnds, StopsWhereTheGeneratorWould)
     EXPECT_EQ(p.segments.size(), GetParam().segments);
 }
 
-ListBuilder jumpOver()
+DisplayList jumpOver()
 {
-    ListBuilder l;   // word 1 jumps to 0x40 (through 0x240: bits 11-9 are not part of the address)
+    DisplayList l;   // word 1 jumps to 0x40 (through 0x240: bits 11-9 are not part of the address)
     l.jmpl(0x240).vctr(9, 50, 50, 15).at(0x40).labs(10, 10, 0).svec(0, 1, 1, 5).halt();
     return l;
 }
 
-ListBuilder loop()
+DisplayList loop()
 {
-    ListBuilder l;
+    DisplayList l;
     l.labs(10, 10, 0).svec(0, 1, 1, 5).jmpl(3);   // jumps back to the SVEC for ever
     return l;
 }
 
-ListBuilder noHalt()
+DisplayList noHalt()
 {
-    ListBuilder l;
+    DisplayList l;
     l.labs(10, 10, 0).svec(0, 1, 0, 5);
     for (int n = 4; n < 511; ++n)
         l.raw(0xD000);   // returns with nothing to return to
@@ -143,9 +143,9 @@ ListBuilder noHalt()
     return l;
 }
 
-ListBuilder invisible()
+DisplayList invisible()
 {
-    ListBuilder l;
+    DisplayList l;
     l.raw(0xB000);   // a HALT first
     return l;
 }

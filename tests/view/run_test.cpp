@@ -18,7 +18,7 @@ namespace {
 
 RunFrame statusFrame(int keys, int events, int game, std::uint32_t score, int ships, int wave, std::uint32_t index)
 {
-    RunFrame f = ListBuilder().asteroid(400, 480, 0, 1).halt().frame();
+    RunFrame f = frameOf(DisplayList().asteroid(400, 480, 0, 1).halt());
     f.keys = keys;
     f.events = events;
     f.game = game;
@@ -166,7 +166,7 @@ protected:
 TEST_P(TraceDumpCuts, EndsTheListWhereTheDumpEnds)
 {
     const CutDump &c = GetParam();
-    ListBuilder list;
+    DisplayList list;
     for (int n = 1; n < c.haltWord; ++n)
         list.svec(0, 1, 1, 7);
     list.halt();
@@ -175,7 +175,7 @@ TEST_P(TraceDumpCuts, EndsTheListWhereTheDumpEnds)
     std::string text;
     {
         TraceCapture capture(31);
-        traceCycle(0, list.frame(), c.haltWord);
+        traceCycle(0, frameOf(list), c.haltWord);
         text = capture.text();
     }
     RecordedRun run;

@@ -1,18 +1,14 @@
 // view_frames.cpp -- hand-built frames and recordings for the viewer's tests
 #include "view_frames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
 namespace {
 
-constexpr int ADDRESS_ASTEROID[] = {0x8F3, 0x8FF, 0x90D, 0x91A};
-constexpr int ADDRESS_UFO = 0x929;
-constexpr int ADDRESS_SPACE = 0xB2C;
 constexpr int ADDRESS_DIGIT[] = {0xADD, 0xB2E, 0xB32, 0xB3A, 0xB41, 0xB48, 0xB4F, 0xB56, 0xB5B, 0xB63};
-
-std::uint16_t signedField(int v) { return static_cast<std::uint16_t>((v < 0 ? 0x400 : 0) | (std::abs(v) & 0x3FF)); }
 
 void put32(std::string &s, std::uint32_t v)
 {
@@ -22,86 +18,31 @@ void put32(std::string &s, std::uint32_t v)
 
 } // namespace
 
-ListBuilder::ListBuilder()
+RunFrame frameOf(const DisplayList &list)
 {
-    frame_.packet[0] = 0x01;
-    frame_.packet[1] = 0xE0;
-    frame_.packet[1024] = 1;
+    RunFrame f;
+    std::copy(list.bytes().begin(), list.bytes().end(), f.packet.begin());
+    return f;
 }
 
-void ListBuilder::put(std::uint16_t word)
-{
-    if (next_ > 512)
-        throw std::out_of_range("display list full");
-    frame_.packet[2 * next_] = static_cast<unsigned char>(word);
-    frame_.packet[2 * next_ + 1] = static_cast<unsigned char>(word >> 8);
-    ++next_;
-}
-
-ListBuilder &ListBuilder::labs(int x, int y, int scale)
-{
-    put(static_cast<std::uint16_t>(0xA000 | (y & 0x3FF)));
-    put(static_cast<std::uint16_t>((scale & 15) << 12 | (x & 0x3FF)));
-    return *this;
-}
-
-ListBuilder &ListBuilder::vctr(int op, int dx, int dy, int brightness)
-{
-    put(static_cast<std::uint16_t>((op & 15) << 12 | signedField(dy)));
-    put(static_cast<std::uint16_t>((brightness & 15) << 12 | signedField(dx)));
-    return *this;
-}
-
-ListBuilder &ListBuilder::svec(int scale, int dx, int dy, int brightness)
-{
-    int w = 0xF000 | (scale & 1) << 11 | (scale & 2) << 2 | (brightness & 15) << 4;
-    w |= (dy < 0 ? 0x400 : 0) | (std::abs(dy) & 3) << 8;
-    w |= (dx < 0 ? 0x4 : 0) | (std::abs(dx) & 3);
-    put(static_cast<std::uint16_t>(w));
-    return *this;
-}
-
-ListBuilder &ListBuilder::jsrl(int address) { put(static_cast<std::uint16_t>(0xC000 | (address & 0xFFF))); return *this; }
-ListBuilder &ListBuilder::jmpl(int word) { put(static_cast<std::uint16_t>(0xE000 | (word & 0xFFF))); return *this; }
-ListBuilder &ListBuilder::halt() { put(0xB000); return *this; }
-ListBuilder &ListBuilder::raw(std::uint16_t word) { put(word); return *this; }
-ListBuilder &ListBuilder::at(int word) { next_ = word; return *this; }
-
-ListBuilder &ListBuilder::frameNumber(int n)
-{
-    frame_.packet[1024] = static_cast<unsigned char>(n);
-    return *this;
-}
-
-ListBuilder &ListBuilder::asteroid(int x, int y, int scale, int shape)
-{
-    return labs(x, y, scale).vctr(7, 0, 0, 0).jsrl(ADDRESS_ASTEROID[(shape - 1) & 3]);
-}
-
-ListBuilder &ListBuilder::ufo(int x, int y, int scale) { return labs(x, y, scale).vctr(7, 0, 0, 0).jsrl(ADDRESS_UFO); }
-
-ListBuilder &ListBuilder::shot(int x, int y) { return labs(x, y, 0).vctr(7, 0, 0, 15); }
-
-// The first two outline vectors are the ones the player reads (opcode 6, brightness 12,
-// the first ending at the nose, both with x and y parts); two more close the triangle.
-ListBuilder &ListBuilder::ship(int x, int y, int fx, int fy)
+DisplayList &shipOutline(DisplayList &list, int x, int y, int fx, int fy)
 {
     auto nonZero = [](long v) { return static_cast<int>(v == 0 ? 1 : v); };
     int lx = nonZero(std::lround(-0.7 * fx - 0.55 * fy)), ly = nonZero(std::lround(-0.7 * fy + 0.55 * fx));
     int rx = nonZero(std::lround(-0.7 * fx + 0.55 * fy)), ry = nonZero(std::lround(-0.7 * fy - 0.55 * fx));
-    labs(x, y, 0);
-    vctr(6, nonZero(fx), nonZero(fy), 12);
-    vctr(6, nonZero(lx - fx), nonZero(ly - fy), 12);
-    vctr(6, rx - lx, ry - ly, 12);
-    return vctr(6, fx - rx, fy - ry, 12);
+    list.labs(x, y, 0);
+    list.vctr(6, nonZero(fx), nonZero(fy), 12);
+    list.vctr(6, nonZero(lx - fx), nonZero(ly - fy), 12);
+    list.vctr(6, rx - lx, ry - ly, 12);
+    return list.vctr(6, fx - rx, fy - ry, 12);
 }
 
-ListBuilder &ListBuilder::digits(int x, int y, const char *text)
+DisplayList &digits(DisplayList &list, int x, int y, const char *text)
 {
-    labs(x, y, 1).vctr(7, 0, 0, 0);
+    list.labs(x, y, 1).vctr(7, 0, 0, 0);
     for (const char *c = text; *c; ++c)
-        jsrl(*c >= '0' && *c <= '9' ? ADDRESS_DIGIT[*c - '0'] : ADDRESS_SPACE);
-    return *this;
+        list.jsrl(*c >= '0' && *c <= '9' ? ADDRESS_DIGIT[*c - '0'] : DVG_CHAR_SPACE);
+    return list;
 }
 
 std::string recordingBytes(const std::vector<RunFrame> &frames, std::uint32_t seed)
@@ -131,22 +72,20 @@ std::vector<RunFrame> demoRun(int count)
 {
     std::vector<RunFrame> run;
     for (int i = 0; i < count; ++i) {
-        ListBuilder list;
+        DisplayList list;
         list.frameNumber((i + 1) & 0xFF);
-        if (i % 2 == 1) {   // 0xE201 on odd frames, as the game alternates
-            list.frame().packet[0] = 0x01;
-            list.frame().packet[1] = 0xE2;
-        }
+        if (i % 2 == 1)
+            list.start(0xE201);   // the game alternates the two jumps
         std::uint32_t score = static_cast<std::uint32_t>(i / 10 * 20);
         char text[16];
         std::snprintf(text, sizeof text, "%5u", score);
-        list.digits(100, 876, text);
+        digits(list, 100, 876, text);
         list.shot((300 + 7 * i) % 1024, 700);
         list.ufo((20 + 2 * i) % 1024, 820, 15);
         bool shipShown = i < 40 || i >= 50;
         if (shipShown) {
             double a = 0.05 * i;
-            list.ship(512, 512, static_cast<int>(std::lround(112 * std::cos(a))), static_cast<int>(std::lround(112 * std::sin(a))));
+            shipOutline(list, 512, 512, static_cast<int>(std::lround(112 * std::cos(a))), static_cast<int>(std::lround(112 * std::sin(a))));
         }
         list.asteroid((100 + 3 * i) % 1024, (200 + 2 * i) % 1024, 0, 1);
         list.asteroid((900 - 2 * i + 1024) % 1024, (300 + 1 * i) % 1024, 15, 2);
@@ -154,7 +93,7 @@ std::vector<RunFrame> demoRun(int count)
         list.asteroid((360 + 4 * i) % 1024, (420 + 2 * i) % 1024, 14, 4);
         list.labs(508, 508, 0).halt();
 
-        RunFrame f = list.frame();
+        RunFrame f = frameOf(list);
         f.keys = 0x40 | (i % 7 == 3 ? 0x02 : 0) | (i % 5 == 1 ? 0x10 : 0);
         f.events = (i == 40 ? 0x01 : 0) | (i == 25 ? 0x02 : 0) | (i == 0 ? 0x08 : 0) | (i % 10 == 9 ? 0x10 : 0);
         f.game = 1;

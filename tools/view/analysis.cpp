@@ -56,7 +56,11 @@ void analyseFrame(const unsigned char *packet, int pathFrames, FrameView &view)
     view.flags = (turnLeft ? KEY_LEFT : 0) | (turnRight ? KEY_RIGHT : 0) | (wantFire ? KEY_FIRE : 0) |
                  (wantThrust ? KEY_THRUST : 0) | (wantHyperspace ? KEY_HYPERSPACE : 0);
     view.frameCounter = FrameCounter;
+    // Selection names the ship; without a decision cycle it is still the first SHIP record.
     view.shipIndex = indexIn(ship);
+    for (int i = 0; view.shipIndex < 0 && i < tableLength(objectTable); ++i)
+        if (objectTable[i].tag == TAG_SHIP)
+            view.shipIndex = i;
     view.targetIndex = indexIn(target);
     if (ship != nullptr && target != nullptr) {
         double dx = target->x - ship->x, dy = target->y - ship->y;

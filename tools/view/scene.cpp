@@ -107,12 +107,17 @@ Layer vectorLayer(const SceneInput &in)
     return layer;
 }
 
+// A circle per record; the UFO's four offset copies get no label of their own.
 Layer objectLayer(const FrameView &view)
 {
     Layer layer{"objects", {}};
-    for (const ObjectView &o : view.objects) {
+    for (std::size_t i = 0; i < view.objects.size(); ++i) {
+        const ObjectView &o = view.objects[i];
+        bool copy = o.kind == KIND_UFO && i > 0 && view.objects[i - 1].kind == KIND_UFO;
         const char *color = o.kind == KIND_SHOT && o.fireLock == 42 ? "#80ff80" : kindColor(o.kind);
         layer.prims.push_back(circle(o.x, o.y, o.radius, color, 0.6, 1));
+        if (copy)
+            continue;
         std::string label = kindName(o.kind);
         if (o.kind != KIND_SHOT && o.fireLock > 0)
             label += " L" + std::to_string(o.fireLock);
