@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <zlib.h>
 
+#include <set>
+
 namespace {
 
 struct Base64Case {
@@ -94,6 +96,7 @@ TEST(ViewerPage, NeedsNothingFromOutside)
     for (const char *outside : {"http:", "https:", "src=", "<link", "@import", "url(", "//cdn", "@DATA@", "@META@"})
         EXPECT_EQ(html.find(outside), std::string::npos) << outside;
     EXPECT_NE(html.find("<title>demo &lt;run&gt; - asteroids-view</title>"), std::string::npos);
+    EXPECT_EQ(html.find("@TITLE@"), std::string::npos) << "the title stands in the heading too";
 }
 
 struct RangeCase {
@@ -136,14 +139,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, ViewerPageRange,
                                            RangeCase{"count_past_the_end", 25, 100, 25, 5}),
                          [](const auto &info) { return std::string(info.param.id); });
 
+// Each (address, scale) the frames call travels once; the page can still count the
+// asteroids whose shapes it does not know.
 TEST(ViewerPage, ShapesTravelOncePerAddressAndScale)
 {
     std::string html = makePage(RecordedRun{true, 0, "recording", demoRun(3)}, oneShape(), {}, "demo");
     nlohmann::json meta = nlohmann::json::parse(between(html, "const META = ", ";\n"));
-    ASSERT_EQ(meta["shapes"].size(), 1u) << "only 0x8F3 at scale 0 is known";
-    EXPECT_EQ(meta["shapes"][0]["address"], 0x8F3);
-    EXPECT_EQ(meta["shapes"][0]["kind"], "asteroid");
-    EXPECT_EQ(meta["shapes"][0]["strokes"], nlohmann::json::parse("[4.0, 4.0, 9]"));
+    std::set<std::pair<int, int>> seen;
+    int asteroids = 0;
+    for (const auto &shape : meta["shapes"]) {
+        std::pair<int, int> key{shape["address"], shape["scale"]};
+        EXPECT_TRUE(seen.insert(key).second) << "twice: " << key.first << " at " << key.second;
+        bool known = key == std::pair<int, int>{0x8F3, 0};
+        EXPECT_EQ(shape["known"], known) << key.first;
+        EXPECT_EQ(shape["strokes"], known ? nlohmann::json::parse("[4.0, 4.0, 9]") : nlohmann::json::array());
+        asteroids += shape["kind"] == "asteroid";
+    }
+    EXPECT_EQ(asteroids, 4) << "the demo's four asteroids, each at its own scale or shape";
+    EXPECT_TRUE(seen.count({0xB2C, 1})) << "the score's blanks";
 }
 
 } // namespace

@@ -86,8 +86,9 @@ void analyseFrame(const unsigned char *packet, int pathFrames, FrameView &view)
             o.hitY = g.pathY[g.kolt - 1];
         }
         o.fireLock = g.fireLock;
-        // A path exists only where prediction ran: asteroids and the UFO, with a ship.
-        if (isTargetKind(g.tag) && view.shipIndex >= 0)
+        // Paths exist only where prediction ran: asteroids and the UFO in a cycle that
+        // found the ship (selection runs right after prediction and names it).
+        if (isTargetKind(g.tag) && ship != nullptr)
             for (int k = PATH_SAMPLE_STEP - 1; k < pathFrames && k < PATH_LENGTH; k += PATH_SAMPLE_STEP)
                 o.path.push_back({g.pathX[k], g.pathY[k]});
     }

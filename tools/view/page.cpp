@@ -13,7 +13,6 @@
 namespace {
 
 constexpr double COORD_UNIT = 8;           // coordinates travel in eighths of a unit
-constexpr int UNKNOWN_SHAPE = 0xFFFF;
 constexpr int UNKNOWN_KEYS = 0xFF;
 
 void put8(std::vector<unsigned char> &b, int v) { b.push_back(static_cast<unsigned char>(v)); }
@@ -39,12 +38,14 @@ void putCoord(std::vector<unsigned char> &b, double v)
 
 void putWhole(std::vector<unsigned char> &b, int v) { put16(b, std::clamp(v, -32768, 32767)); }
 
+// Every occurrence of the marker; the template must hold at least one.
 void replace(std::string &text, const std::string &marker, const std::string &with)
 {
     std::size_t at = text.find(marker);
     if (at == std::string::npos)
         throw std::logic_error("page template lacks " + marker);
-    text.replace(at, marker.size(), with);
+    for (; at != std::string::npos; at = text.find(marker, at + with.size()))
+        text.replace(at, marker.size(), with);
 }
 
 std::string htmlEscaped(const std::string &s)
@@ -88,10 +89,10 @@ PageBuilder::PageBuilder(const RecordedRun &run, const SubroutineShapes &shapes,
 {
 }
 
+// Every (address, scale) that the range calls gets an id, known to the shapes or not,
+// so that the page can tell an asteroid it cannot draw from one it can.
 int PageBuilder::shapeId(const Call &call)
 {
-    if (!call.known)
-        return UNKNOWN_SHAPE;
     std::pair<int, int> key{call.address, call.scale};
     auto at = std::find(shapeKeys_.begin(), shapeKeys_.end(), key);
     if (at != shapeKeys_.end())
@@ -163,13 +164,13 @@ std::string PageBuilder::finish(const std::string &title)
     std::vector<Stroke> strokes;
     for (auto [address, scale] : shapeKeys_) {
         strokes.clear();
-        shapes_(address, scale, strokes);
+        bool known = shapes_ && shapes_(address, scale, strokes);
         nlohmann::json s = nlohmann::json::array();
         for (const Stroke &k : strokes)
             s.insert(s.end(), {std::round(k.dx * COORD_UNIT) / COORD_UNIT, std::round(k.dy * COORD_UNIT) / COORD_UNIT,
                                k.brightness});
         std::string kind = isAsteroidShape(address) ? "asteroid" : address == SUB_UFO ? "ufo" : "other";
-        shapes.push_back({{"address", address}, {"scale", scale}, {"kind", kind}, {"strokes", s}});
+        shapes.push_back({{"address", address}, {"scale", scale}, {"kind", kind}, {"known", known}, {"strokes", s}});
     }
     nlohmann::json meta = {
         {"title", title},
