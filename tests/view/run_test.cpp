@@ -195,6 +195,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, TraceDumpCuts,
                                            CutDump{"halt_last_of_line", 15}, CutDump{"halt_at_word_1", 1}),
                          [](const auto &info) { return std::string(info.param.id); });
 
+// The player itself writes the trace: request lines, the listing, collision lines and
+// the frame dumps of its decoder, all interleaved as in play.
+TEST_F(TraceReader, ReadsTheFramesThePlayerDumped)
+{
+    std::vector<RunFrame> frames = demoRun(12);
+    std::vector<int> sent;
+    std::string text;
+    {
+        TraceCapture capture(31);
+        for (const RunFrame &f : frames) {
+            sendRequest(gameSocket, requestPacket, REQUEST_SIZE);
+            sent.push_back(requestPacket[6]);
+            std::memcpy(framePacket, f.packet.data(), FRAME_SIZE);
+            playFrame();
+        }
+        text = capture.text();
+    }
+    RecordedRun run;
+    std::string error;
+    ASSERT_TRUE(parsePlayerTrace(text, run, error)) << error;
+    ASSERT_EQ(run.frames.size(), frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        int halt = haltWordOf(frames[i]);
+        EXPECT_EQ(0, std::memcmp(run.frames[i].packet.data(), frames[i].packet.data(), 2 * halt + 2));
+        EXPECT_EQ(run.frames[i].packet[1024], frames[i].packet[1024]);
+        EXPECT_EQ(run.frames[i].keys, sent[i]);
+    }
+}
+
 TEST_F(TraceReader, WindowsLineEndsReadTheSame)
 {
     std::vector<RunFrame> frames = demoRun(1);

@@ -1,4 +1,7 @@
 // main.cpp -- asteroids-view: the command line
+//
+// Exit codes: 0 done, 1 an input that cannot be read or an output that cannot be
+// written, 2 a command line it cannot use.
 #include "shapes.h"
 #include "svg.h"
 #include "viewer.h"
@@ -43,7 +46,11 @@ int main(int argc, char **argv)
     app.add_option("--hide", options.hidden, "layers to leave out of a picture: vectors, objects, paths, "
                                              "collisions, target, keys");
     app.add_flag("--no-player", noPlayer, "show the vectors only, without running the player's code");
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError &e) {
+        return app.exit(e) == 0 ? 0 : 2;   // --help, or a command line it cannot use
+    }
     options.player = !noPlayer;
 
     RecordedRun run;
