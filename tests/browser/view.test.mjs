@@ -54,14 +54,14 @@ function asteroidCalls(packet) {
 
 // --- the browser ---------------------------------------------------------------------
 
-let context, page, recording, profile;
+let context, page, recording, profile, pageFile;
 
 before(async () => {
   fs.mkdirSync(OUT, { recursive: true });
   const rec = path.join(OUT, "run.rec");
   execFileSync(DEMO, [rec, String(FRAMES)]);
   recording = readRecording(rec);
-  const html = path.join(OUT, "view.html");
+  const html = pageFile = path.join(OUT, "view.html");
   execFileSync(VIEW, [rec, "-o", html], { stdio: ["ignore", "ignore", "inherit"] });
 
   profile = fs.mkdtempSync(path.join(os.tmpdir(), "view-chromium-"));
@@ -171,4 +171,12 @@ test("playing moves on by itself and pausing stops it", async () => {
   await page.waitForTimeout(200);
   assert.equal((await drawn()).frame, stopped);
   assert.deepEqual(page.errors, []);
+});
+
+test("a frame number after # in the address opens the page there", async () => {
+  const other = await context.newPage();
+  await other.goto("file://" + pageFile + "#45");
+  await other.waitForFunction(() => window.view && window.view.ready, null, { timeout: 20000 });
+  assert.equal(await other.evaluate(() => window.view.drawn.frame), 45);
+  await other.close();
 });
