@@ -16,7 +16,9 @@ struct ShotTabEntry {
     std::int32_t shotSteps[SHOT_STEPS][2];  // a shot's movement in eight frames
 };
 
-extern ShotTabEntry ShotTab[SHOT_DIRECTIONS];
+// The ship's SHOT_DIRECTIONS orientations, constant but for shotAngle; its definition
+// checks the count.
+extern ShotTabEntry ShotTab[];
 
 // Fills in every shotAngle and, with a trace file open, lists the table.  Once at start-up.
 void computeShotTab();

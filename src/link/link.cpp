@@ -60,12 +60,14 @@ void traceSentKeys(unsigned char keys)
 
 } // namespace
 
+unsigned char requestKeyByte() { return static_cast<unsigned char>((AstKeys & 0xFF) | KEY_ALWAYS); }
+
 // Reads AstKeys and serverAddress; writes the request buffer.  Ends the program (code 1)
 // on a send failure other than "would block", which only loses this request.
 void sendRequest(PlatSocket socket, unsigned char *request, int length)
 {
     std::memcpy(request, "kelvor", 6);
-    request[6] = static_cast<unsigned char>((AstKeys & 0xFF) | KEY_ALWAYS);
+    request[6] = requestKeyByte();
     request[7] = 0;
     int sent = platSendTo(socket, request, length, serverAddress, SERVER_PORT);
     if (tracing(TRACE_KEYS))

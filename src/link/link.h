@@ -27,6 +27,9 @@ extern unsigned char requestPacket[REQUEST_SIZE];
 // The newest frame received.
 extern unsigned char framePacket[FRAME_SIZE];
 
+// The key byte of the next request: the low byte of AstKeys with KEY_ALWAYS.
+unsigned char requestKeyByte();
+
 // Brings up the socket layer, negotiating the version; ends the program (code 1) when no
 // version is usable.  Called once at start-up, after the trace file is open.
 void startSockets();

@@ -1,0 +1,312 @@
+// draw.cpp -- the display list of one frame, as the arcade machine's vector generator reads it
+#include "game/game.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+// Subroutine addresses of the vector ROM.
+constexpr int ASTEROID_SHAPES[4] = {0x8F3, 0x8FF, 0x90D, 0x91A};
+constexpr int EXPLOSION_SHAPES[4] = {0x880, 0x896, 0x8B5, 0x8D0};
+constexpr int EXPLOSION_SCALES[4] = {14, 15, 0, 1};   // growing
+constexpr int SAUCER_SHAPE = 0x929;
+constexpr int COPYRIGHT = 0x852;
+constexpr int RESERVE_SHIP = 0xA6D;
+constexpr int CHAR_SPACE = 0xB2C;
+constexpr int CHAR_DIGITS[10] = {0xADD, 0xB2E, 0xB32, 0xB3A, 0xB41, 0xB48, 0xB4F, 0xB56, 0xB5B, 0xB63};
+constexpr int CHAR_LETTER_A = 0xA78;  // letters of our own: A, then every fourth word
+constexpr int MAX_RESERVE_DRAWN = 20;
+
+constexpr int OP_LABS = 0xA;
+constexpr int OP_HALT_WORD = 0xB0B0;
+constexpr int OP_JSRL = 0xC;
+constexpr int SHIP_OP = 6;          // the outline's long vectors
+constexpr int SHIP_SCALE = 14;
+constexpr int SHIP_BRIGHT = 12;
+constexpr int FLAME_BRIGHT = 10;
+constexpr int DEBRIS_OP = 7;
+constexpr int SHOT_SCALE = 0;
+
+// The ship's 17 drawn orientations of the first quarter turn, in quarter screen units:
+// nose, rear left, rear right, notch left, notch right, flame left, flame tip, flame
+// right.  Orientation s faces s * 4 direction steps; the nose is the facing vector the
+// player knows, the rest is our own outline rotated and rounded.
+struct ShipShape {
+    int p[8][2];
+};
+constexpr int NOSE = 0, REAR_L = 1, REAR_R = 2, NOTCH_L = 3, NOTCH_R = 4, FLAME_L = 5,
+              FLAME_TIP = 6, FLAME_R = 7;
+constexpr int SHIP_ORIENTATIONS = 17;
+constexpr ShipShape SHIP_SHAPES[SHIP_ORIENTATIONS] = {
+    {{{56, 0}, {-40, 32}, {-40, -32}, {-24, 24}, {-24, -24}, {-24, 12}, {-56, 0}, {-24, -12}}},      //  0
+    {{{57, 6}, {-43, 28}, {-37, -36}, {-26, 22}, {-22, -26}, {-25, 10}, {-56, -5}, {-23, -14}}},     //  1
+    {{{55, 11}, {-45, 24}, {-33, -39}, {-28, 19}, {-19, -28}, {-26, 7}, {-55, -11}, {-21, -16}}},    //  2
+    {{{54, 17}, {-48, 19}, {-29, -42}, {-30, 16}, {-16, -30}, {-26, 5}, {-54, -16}, {-19, -18}}},    //  3
+    {{{52, 22}, {-49, 14}, {-25, -45}, {-31, 13}, {-13, -31}, {-27, 2}, {-52, -21}, {-18, -20}}},    //  4
+    {{{49, 27}, {-50, 9}, {-20, -47}, {-32, 10}, {-10, -32}, {-27, -1}, {-49, -26}, {-16, -22}}},    //  5
+    {{{47, 31}, {-51, 4}, {-15, -49}, {-33, 7}, {-7, -33}, {-27, -3}, {-47, -31}, {-13, -23}}},      //  6
+    {{{44, 35}, {-51, -1}, {-11, -50}, {-34, 3}, {-3, -34}, {-26, -6}, {-43, -36}, {-11, -25}}},     //  7
+    {{{39, 40}, {-51, -6}, {-6, -51}, {-34, 0}, {0, -34}, {-25, -8}, {-40, -40}, {-8, -25}}},        //  8
+    {{{35, 43}, {-50, -11}, {-1, -51}, {-34, -3}, {3, -34}, {-25, -11}, {-36, -43}, {-6, -26}}},     //  9
+    {{{31, 47}, {-49, -15}, {4, -51}, {-33, -7}, {7, -33}, {-23, -13}, {-31, -47}, {-3, -27}}},      // 10
+    {{{26, 49}, {-47, -20}, {9, -50}, {-32, -10}, {10, -32}, {-22, -16}, {-26, -49}, {-1, -27}}},    // 11
+    {{{21, 51}, {-45, -25}, {14, -49}, {-31, -13}, {13, -31}, {-20, -18}, {-21, -52}, {2, -27}}},    // 12
+    {{{15, 53}, {-42, -29}, {19, -48}, {-30, -16}, {16, -30}, {-18, -19}, {-16, -54}, {5, -26}}},    // 13
+    {{{11, 54}, {-39, -33}, {24, -45}, {-28, -19}, {19, -28}, {-16, -21}, {-11, -55}, {7, -26}}},    // 14
+    {{{6, 56}, {-36, -37}, {28, -43}, {-26, -22}, {22, -26}, {-14, -23}, {-5, -56}, {10, -25}}},     // 15
+    {{{0, 56}, {-32, -40}, {32, -40}, {-24, -24}, {24, -24}, {-12, -24}, {0, -56}, {12, -24}}},      // 16
+};
+static_assert(std::size(SHIP_SHAPES) == SHIP_ORIENTATIONS);
+
+// The ship's debris: six pieces flying out from where it was hit, in quarter units.
+constexpr int DEBRIS_PIECES = 6;
+constexpr int DEBRIS_HEADING[DEBRIS_PIECES][2] = {{4, 0}, {2, 3}, {-2, 3}, {-4, 0}, {-2, -3}, {2, -3}};
+constexpr int DEBRIS_PIECE[DEBRIS_PIECES][2] = {{8, 4}, {-4, 8}, {-8, -2}, {6, -6}, {2, 8}, {-6, -4}};
+constexpr int DEBRIS_REACH = 96;   // frames until the pieces stop, 24 units out
+
+// Words of the list being written; never past the word before the last, which is
+// kept for HALT.
+struct ListWriter {
+    unsigned char *packet;
+    int word;
+
+    void put(int w)
+    {
+        if (word >= LIST_WORDS - 1)
+            return;
+        packet[2 * word] = static_cast<unsigned char>(w & 0xFF);
+        packet[2 * word + 1] = static_cast<unsigned char>((w >> 8) & 0xFF);
+        word += 1;
+    }
+    // Room for n more words and the closing LABS and HALT.
+    bool room(int n) const { return word + n + 3 <= LIST_WORDS - 1; }
+};
+
+void labs(ListWriter &w, int sx, int sy, int scale)
+{
+    w.put(OP_LABS << 12 | (sy & 0x3FF));
+    w.put((scale & 15) << 12 | (sx & 0x3FF));
+}
+
+// A long vector; dx, dy are raw magnitudes (the generator divides them by its scale).
+void vctr(ListWriter &w, int op, int dx, int dy, int bright)
+{
+    w.put(op << 12 | (dy < 0 ? 0x400 : 0) | std::min(std::abs(dy), 0x3FF));
+    w.put(bright << 12 | (dx < 0 ? 0x400 : 0) | std::min(std::abs(dx), 0x3FF));
+}
+
+// The blank zero-length vector that follows a LABS: its opcode matches the scale.
+void blank(ListWriter &w, int scale) { vctr(w, (7 - scale) & 15, 0, 0, 0); }
+
+void jsrl(ListWriter &w, int address) { w.put(OP_JSRL << 12 | (address & 0xFFF)); }
+
+int screenX(int x) { return x / 8; }
+int screenY(int y) { return y / 8 + 128; }
+
+void text(ListWriter &w, int sx, int sy, const char *s)
+{
+    labs(w, sx, sy, 1);
+    blank(w, 1);
+    for (; *s != '\0'; ++s) {
+        if (*s >= '0' && *s <= '9')
+            jsrl(w, CHAR_DIGITS[*s - '0']);
+        else if (*s >= 'A' && *s <= 'Z')
+            jsrl(w, CHAR_LETTER_A + 4 * (*s - 'A'));
+        else
+            jsrl(w, CHAR_SPACE);
+    }
+}
+
+// Five digits: the score in tens with leading zeros blank, then the fixed last 0.
+void score(ListWriter &w, int sx, int sy, int scale, int value)
+{
+    labs(w, sx, sy, scale);
+    blank(w, scale);
+    int tens = (value % 100000) / 10;
+    int digits[4] = {tens / 1000, tens / 100 % 10, tens / 10 % 10, tens % 10};
+    bool leading = true;
+    for (int i = 0; i < 4; ++i) {
+        leading = leading && digits[i] == 0 && i < 3;
+        jsrl(w, leading ? CHAR_SPACE : CHAR_DIGITS[digits[i]]);
+    }
+    jsrl(w, CHAR_DIGITS[0]);
+}
+
+void shot(ListWriter &w, const Shot &s)
+{
+    if (!s.used || !w.room(6))
+        return;
+    labs(w, screenX(s.x), screenY(s.y), SHOT_SCALE);
+    blank(w, SHOT_SCALE);
+    vctr(w, 7, 0, 0, 15);
+}
+
+void explosion(ListWriter &w, int x, int y, int timer)
+{
+    if (!w.room(5))
+        return;
+    int stage = (EXPLOSION_FRAMES - timer) * 4 / EXPLOSION_FRAMES;
+    stage = std::clamp(stage, 0, 3);
+    labs(w, screenX(x), screenY(y), EXPLOSION_SCALES[stage]);
+    blank(w, EXPLOSION_SCALES[stage]);
+    jsrl(w, EXPLOSION_SHAPES[stage]);
+}
+
+// Chains long vectors through points given in quarter units, from the beam's place.
+struct Pen {
+    ListWriter &w;
+    int op;
+    int rawPerQuarter;
+    int qx = 0, qy = 0;   // where the beam is, relative to the LABS
+
+    void to(int x, int y, int bright)
+    {
+        vctr(w, op, (x - qx) * rawPerQuarter, (y - qy) * rawPerQuarter, bright);
+        qx = x;
+        qy = y;
+    }
+};
+
+void ship(ListWriter &w, const Game &g)
+{
+    const Ship &s = g.ship;
+    if (s.state != ShipState::Alive || !w.room(24))
+        return;
+    int fold = s.dir;
+    int mx = 1, my = 1;
+    if (fold >= 128) {
+        fold = 256 - fold;
+        my = -1;
+    }
+    if (fold >= 64) {
+        fold = 128 - fold;
+        mx = -1;
+    }
+    const ShipShape &shape = SHIP_SHAPES[fold / 4];
+    auto at = [&](int i, int bright, Pen &pen) { pen.to(mx * shape.p[i][0], my * shape.p[i][1], bright); };
+
+    labs(w, screenX(s.x), screenY(s.y), SHIP_SCALE);
+    blank(w, SHIP_SCALE);
+    Pen pen{w, SHIP_OP, 8};   // scale 14, opcode 6: 32 per unit
+    at(REAR_L, 0, pen);
+    at(NOSE, SHIP_BRIGHT, pen);      // the first outline vector ends at the nose
+    at(REAR_R, SHIP_BRIGHT, pen);
+    at(NOTCH_R, SHIP_BRIGHT, pen);
+    at(NOTCH_L, SHIP_BRIGHT, pen);
+    at(REAR_L, SHIP_BRIGHT, pen);
+    if (s.thrusting && (g.framesPlayed / 4) % 2 == 0) {
+        at(FLAME_L, 0, pen);
+        at(FLAME_TIP, FLAME_BRIGHT, pen);
+        at(FLAME_R, FLAME_BRIGHT, pen);
+    }
+}
+
+void debris(ListWriter &w, const Ship &s)
+{
+    if (s.state != ShipState::Exploding || !w.room(4 + 4 * DEBRIS_PIECES))
+        return;
+    int elapsed = SHIP_DEBRIS_FRAMES - s.timer;
+    int reach = std::min(elapsed, DEBRIS_REACH) / 4;
+    int bright = std::max(4, 11 - elapsed / 32);
+    labs(w, screenX(s.x), screenY(s.y), SHIP_SCALE);
+    blank(w, SHIP_SCALE);
+    Pen pen{w, DEBRIS_OP, 4};   // scale 14, opcode 7: 16 per unit
+    for (int i = 0; i < DEBRIS_PIECES; ++i) {
+        int x = DEBRIS_HEADING[i][0] * reach;
+        int y = DEBRIS_HEADING[i][1] * reach;
+        pen.to(x, y, 0);
+        pen.to(x + DEBRIS_PIECE[i][0], y + DEBRIS_PIECE[i][1], bright);
+    }
+}
+
+void saucer(ListWriter &w, const Saucer &u)
+{
+    if (u.state == SaucerState::Exploding) {
+        explosion(w, u.x, u.y, u.timer);
+        return;
+    }
+    if (u.state != SaucerState::Flying || !w.room(5))
+        return;
+    int scale = u.small ? 14 : 15;
+    labs(w, screenX(u.x), screenY(u.y), scale);
+    blank(w, scale);
+    jsrl(w, SAUCER_SHAPE);
+}
+
+void asteroid(ListWriter &w, const Asteroid &a)
+{
+    if (!a.used)
+        return;
+    if (a.exploding) {
+        explosion(w, a.x, a.y, a.timer);
+        return;
+    }
+    if (!w.room(5))
+        return;
+    static constexpr int SCALES[3] = {0, 15, 14};
+    labs(w, screenX(a.x), screenY(a.y), SCALES[a.size]);
+    blank(w, SCALES[a.size]);
+    jsrl(w, ASTEROID_SHAPES[a.shape & 3]);
+}
+
+} // namespace
+
+void shipFacing(int dir, int *qx, int *qy)
+{
+    int fold = dir & 255;
+    int mx = 1, my = 1;
+    if (fold >= 128) {
+        fold = 256 - fold;
+        my = -1;
+    }
+    if (fold >= 64) {
+        fold = 128 - fold;
+        mx = -1;
+    }
+    *qx = mx * SHIP_SHAPES[fold / 4].p[NOSE][0];
+    *qy = my * SHIP_SHAPES[fold / 4].p[NOSE][1];
+}
+
+// gameDraw: called by the server after every gameStep (and by tests).  Writes the whole
+// packet: word 0 the jump that alternates between frames, the list from word 1 to its
+// HALT, zeros after it, then the frame number and a spare 0.
+void gameDraw(const Game &g, unsigned char *packet)
+{
+    std::memset(packet, 0, PACKET_SIZE);
+    ListWriter w{packet, 0};
+    w.put(g.framesPlayed % 2 == 1 ? 0xE001 : 0xE201);
+
+    if (g.phase == Phase::PlayerText)
+        text(w, 400, 660, "PLAYER 1");
+    else if (g.phase == Phase::GameOver)
+        text(w, 400, 660, "GAME OVER");
+
+    for (const Shot &s : g.shipShots)
+        shot(w, s);
+    for (const Shot &s : g.saucerShots)
+        shot(w, s);
+    saucer(w, g.saucer);
+    ship(w, g);
+    debris(w, g.ship);
+    for (const Asteroid &a : g.asteroids)
+        asteroid(w, a);
+
+    labs(w, 400, 134, 1);
+    jsrl(w, COPYRIGHT);
+    score(w, 100, 876, 1, g.score);
+    labs(w, 160, 852, SHIP_SCALE);
+    int reserve = g.ships - 1;   // the ship in play, or the next one, is not a reserve
+    for (int i = 0; i < std::clamp(reserve, 0, MAX_RESERVE_DRAWN); ++i)
+        jsrl(w, RESERVE_SHIP);
+    score(w, 480, 876, 0, g.highScore);
+    labs(w, 508, 508, 0);
+    w.word = std::min(w.word, LIST_WORDS - 1);
+    packet[2 * w.word] = OP_HALT_WORD & 0xFF;
+    packet[2 * w.word + 1] = OP_HALT_WORD >> 8;
+
+    packet[1024] = static_cast<unsigned char>(g.framesPlayed & 0xFF);
+    packet[1025] = 0;
+}

@@ -1,0 +1,41 @@
+// rng.h -- the game's random numbers: a small seeded generator, the same on every machine
+//
+// The arcade game had a generator of its own; ours is Marsaglia's xorshift32 (shifts 13,
+// 17, 5; period 2^32 - 1), started from the seed through one multiply-and-add so that
+// small seeds (0, 1, 2 ...) still give unrelated games and the state is never 0.  Ranges
+// are taken by multiplying into 64 bits and keeping the high word, which needs no
+// division and is exact integer arithmetic everywhere: a seed reproduces a game.
+#pragma once
+
+#include <cstdint>
+
+struct Rng {
+    std::uint32_t state;
+};
+
+// The generator for a seed; never in the all-zero state.
+inline Rng rngSeeded(std::uint32_t seed)
+{
+    std::uint32_t s = seed * 0x9E3779B9u + 0x7F4A7C15u;
+    return Rng{s != 0 ? s : 0x6D2B79F5u};
+}
+
+// The next 32 random bits.
+inline std::uint32_t rngNext(Rng &r)
+{
+    std::uint32_t x = r.state;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    r.state = x;
+    return x;
+}
+
+// A whole number 0..n-1 (n > 0).
+inline int rngBelow(Rng &r, int n)
+{
+    return static_cast<int>((static_cast<std::uint64_t>(rngNext(r)) * static_cast<std::uint32_t>(n)) >> 32);
+}
+
+// A whole number lo..hi, both included.
+inline int rngRange(Rng &r, int lo, int hi) { return lo + rngBelow(r, hi - lo + 1); }

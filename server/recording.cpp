@@ -1,0 +1,99 @@
+// recording.cpp -- writing and reading the recording format, little-endian throughout
+#include "recording.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+void put16(unsigned char *p, std::uint32_t v)
+{
+    p[0] = static_cast<unsigned char>(v & 0xFF);
+    p[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
+}
+
+void put32(unsigned char *p, std::uint32_t v)
+{
+    put16(p, v & 0xFFFF);
+    put16(p + 2, v >> 16);
+}
+
+std::uint32_t get16(const unsigned char *p) { return p[0] | static_cast<std::uint32_t>(p[1]) << 8; }
+std::uint32_t get32(const unsigned char *p) { return get16(p) | get16(p + 2) << 16; }
+
+} // namespace
+
+FrameRecord recordOf(const Game &g, int keys, std::uint32_t frameIndex, const unsigned char *packet)
+{
+    FrameRecord r{};
+    r.keys = static_cast<std::uint8_t>(keys);
+    r.events = static_cast<std::uint8_t>(g.events);
+    r.gameNumber = static_cast<std::uint16_t>(g.games.size());
+    r.score = static_cast<std::uint32_t>(g.score);
+    r.ships = static_cast<std::uint8_t>(std::clamp(g.ships, 0, 255));
+    r.wave = static_cast<std::uint8_t>(std::clamp(g.wave, 0, 255));
+    r.frameIndex = frameIndex;
+    std::memcpy(r.packet, packet, PACKET_SIZE);
+    return r;
+}
+
+// Called once by the server when --record is given.
+std::FILE *recordingCreate(const std::string &path, std::uint32_t seed)
+{
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return nullptr;
+    unsigned char header[RECORD_HEADER_SIZE];
+    std::memcpy(header, RECORD_MAGIC, 8);
+    put32(header + 8, seed);
+    put32(header + 12, RECORD_SIZE);
+    if (std::fwrite(header, sizeof header, 1, f) != 1) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
+// Called by the server for every frame it sends.
+bool recordingAppend(std::FILE *f, const FrameRecord &r)
+{
+    unsigned char b[RECORD_SIZE] = {};
+    b[0] = r.keys;
+    b[1] = r.events;
+    put16(b + 2, r.gameNumber);
+    put32(b + 4, r.score);
+    b[8] = r.ships;
+    b[9] = r.wave;
+    put32(b + 10, r.frameIndex);
+    std::memcpy(b + 16, r.packet, PACKET_SIZE);
+    return std::fwrite(b, sizeof b, 1, f) == 1;
+}
+
+bool recordingLoad(const std::string &path, std::uint32_t *seed, std::vector<FrameRecord> *records)
+{
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return false;
+    unsigned char header[RECORD_HEADER_SIZE];
+    bool ok = std::fread(header, sizeof header, 1, f) == 1 && std::memcmp(header, RECORD_MAGIC, 8) == 0 &&
+              get32(header + 12) == RECORD_SIZE;
+    if (ok) {
+        *seed = get32(header + 8);
+        records->clear();
+        unsigned char b[RECORD_SIZE];
+        while (std::fread(b, sizeof b, 1, f) == 1) {
+            FrameRecord r{};
+            r.keys = b[0];
+            r.events = b[1];
+            r.gameNumber = static_cast<std::uint16_t>(get16(b + 2));
+            r.score = get32(b + 4);
+            r.ships = b[8];
+            r.wave = b[9];
+            r.frameIndex = get32(b + 10);
+            std::memcpy(r.packet, b + 16, PACKET_SIZE);
+            records->push_back(r);
+        }
+    }
+    std::fclose(f);
+    return ok;
+}

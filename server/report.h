@@ -1,0 +1,17 @@
+// report.h -- the run's report: every game's score and statistics, as text and as JSON
+#pragma once
+
+#include "game/game.h"
+#include "serve.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+// The report as printed on standard output when the server stops.
+std::string reportText(const ServerOptions &options, const ServerRun &run, const Game &g);
+
+// The same report as JSON (--report FILE).
+nlohmann::json reportJson(const ServerOptions &options, const ServerRun &run, const Game &g);
+
+// Every game's statistics added up; number is the count of games.
+GameStats reportTotals(const Game &g);

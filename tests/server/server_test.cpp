@@ -1,0 +1,222 @@
+// server_test.cpp -- the real asteroids-server over loopback: requests, stops, report, recording
+#include "recording.h"
+#include "server_process.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int ANSWER_MS = 2000;
+
+nlohmann::json readReport(const std::string &path)
+{
+    std::string text = readWholeFile(path);
+    return text.empty() ? nlohmann::json{} : nlohmann::json::parse(text, nullptr, false);
+}
+
+int frameNumber(const std::vector<unsigned char> &frame) { return frame[1024]; }
+int word0(const std::vector<unsigned char> &frame) { return frame[0] | frame[1] << 8; }
+
+// In lock step every request is answered at once by one frame of 1026 bytes, numbered
+// from 1, word 0 alternating between the two jumps; anything else is counted and dropped.
+TEST(Server, LockstepAnswersEveryRequestAndIgnoresTheRest)
+{
+    unsigned short port = freeLoopbackPort();
+    std::string report = freshTestDir("server-report") + "/report.json";
+    RunningServer server = startServer("lockstep", port, {"--lockstep", "--seed", "3", "--report", report});
+    ASSERT_TRUE(server.process) << readWholeFile(server.errPath);
+    Client client(port);
+    std::vector<unsigned char> frame;
+    for (int i = 1; i <= 300; ++i) {
+        client.request(i % 3 == 0 ? 0x02 : 0x10);
+        ASSERT_EQ(client.receive(frame, ANSWER_MS), 1026) << "request " << i;
+        EXPECT_EQ(frameNumber(frame), i % 256);
+        EXPECT_EQ(word0(frame), i % 2 == 1 ? 0xE001 : 0xE201);
+    }
+    const std::string junk[] = {
+        std::string("kelvor\x40", 7),              // short
+        std::string("kelvor\x40\x00\x00", 9),      // long
+        std::string("kelvoR\x40\x00", 8),          // not the word
+        std::string(),                             // empty
+        std::string(1026, 'x'),
+    };
+    for (const std::string &j : junk) {
+        client.sendRaw(j);
+        EXPECT_EQ(client.receive(frame, 100), -1) << "answered " << j.size() << " bytes";
+    }
+    client.request(0);
+    ASSERT_EQ(client.receive(frame, ANSWER_MS), 1026);
+    EXPECT_EQ(frameNumber(frame), 301 % 256);
+
+    server.process->signal(SIGTERM);
+    EXPECT_EQ(server.process->wait(5), 0);
+    nlohmann::json r = readReport(report);
+    ASSERT_TRUE(r.is_object()) << readWholeFile(report);
+    EXPECT_EQ(r["mode"], "lock-step");
+    EXPECT_EQ(r["seed"], 3);
+    EXPECT_EQ(r["frames_sent"], 301);
+    EXPECT_EQ(r["requests"], 301);
+    EXPECT_EQ(r["ignored_datagrams"], 5);
+    ASSERT_EQ(r["games"].size(), 1u);
+    EXPECT_EQ(r["games"][0]["frames"], 301);
+    EXPECT_EQ(r["totals"]["shots_fired"], r["games"][0]["shots_fired"]);
+    EXPECT_GT(r["totals"]["shots_fired"].get<int>(), 0);
+    std::string out = readWholeFile(server.outPath);
+    EXPECT_NE(out.find("asteroids-server report: lock-step, seed 3"), std::string::npos) << out;
+    EXPECT_NE(out.find("requests 301, other datagrams ignored 5"), std::string::npos) << out;
+}
+
+struct StopCase {
+    const char *id;
+    std::vector<std::string> args;
+    int requests;        // sent one after the other, each waiting for its answer
+    int expectFrames;    // frames received before the server stopped by itself
+};
+
+const StopCase STOP_CASES[] = {
+    {"lockstep_frames", {"--lockstep", "--frames", "25"}, 27, 25},
+    {"realtime_frames", {"--frames", "20"}, 1, 20},
+    {"realtime_seconds", {"--seconds", "0.2"}, 1, -1},
+};
+
+class StopsByItself : public ::testing::TestWithParam<StopCase> {};
+
+// With --frames or --seconds the server ends on its own, with exit code 0 and its report.
+// In real time the frames keep coming without further requests, numbered one after the
+// other.
+TEST_P(StopsByItself, AtItsLimit)
+{
+    const StopCase &c = GetParam();
+    unsigned short port = freeLoopbackPort();
+    RunningServer server = startServer(c.id, port, c.args);
+    ASSERT_TRUE(server.process) << readWholeFile(server.errPath);
+    Client client(port);
+    std::vector<unsigned char> frame;
+    int received = 0;
+    for (int i = 0; i < c.requests; ++i) {
+        client.request(0);
+        while (client.receive(frame, 300) == 1026) {
+            received += 1;
+            EXPECT_EQ(frameNumber(frame), received % 256);
+            if (c.requests > 1)
+                break;
+        }
+    }
+    EXPECT_EQ(server.process->wait(5), 0);
+    if (c.expectFrames >= 0)
+        EXPECT_EQ(received, c.expectFrames);
+    else
+        EXPECT_GT(received, 1);
+    EXPECT_NE(readWholeFile(server.outPath).find("frames sent "), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StopsByItself, ::testing::ValuesIn(STOP_CASES),
+                         [](const auto &info) { return std::string(info.param.id); });
+
+// SIGINT before anything was played still stops cleanly with a report.
+TEST(Server, InterruptBeforeTheFirstRequest)
+{
+    unsigned short port = freeLoopbackPort();
+    RunningServer server = startServer("interrupt", port, {});
+    ASSERT_TRUE(server.process);
+    server.process->signal(SIGINT);
+    EXPECT_EQ(server.process->wait(5), 0);
+    EXPECT_NE(readWholeFile(server.outPath).find("frames sent 0"), std::string::npos)
+        << readWholeFile(server.outPath);
+}
+
+// Only loopback addresses are served.
+TEST(Server, RefusesAnAddressOffLoopback)
+{
+    std::string dir = freshTestDir("server-bind");
+    ChildProcess server({SERVER_PROGRAM, "--bind", "10.1.2.3"}, dir + "/out", dir + "/err");
+    EXPECT_EQ(server.wait(5), 1);
+    EXPECT_NE(readWholeFile(dir + "/err").find("loopback"), std::string::npos);
+}
+
+// The keys of a run in lock step: a fixed pattern that turns, thrusts, fires and jumps.
+int scriptedKeys(int i)
+{
+    int keys = (i / 40) % 3 == 0 ? 0x10 : ((i / 40) % 3 == 1 ? 0x08 : 0x04);
+    if (i % 2 == 0)
+        keys |= 0x02;
+    if (i % 500 == 499)
+        keys |= 0x01;
+    return keys;
+}
+
+// Plays a lock-step run of n frames with the scripted keys and returns the recording's
+// path; the frames received are kept in frames.
+std::string recordRun(const std::string &name, const std::string &seed, int n,
+                      std::vector<std::vector<unsigned char>> *frames)
+{
+    unsigned short port = freeLoopbackPort();
+    std::string path = freshTestDir("server-rec-" + name) + "/run.rec";
+    RunningServer server = startServer(name, port, {"--lockstep", "--seed", seed, "--frames", std::to_string(n),
+                                                    "--record", path});
+    if (!server.process) {
+        ADD_FAILURE() << readWholeFile(server.errPath);
+        return path;
+    }
+    Client client(port);
+    std::vector<unsigned char> frame;
+    for (int i = 0; i < n; ++i) {
+        client.request(scriptedKeys(i));
+        if (client.receive(frame, ANSWER_MS) != 1026) {
+            ADD_FAILURE() << "no answer to request " << i;
+            break;
+        }
+        if (frames != nullptr)
+            frames->push_back(frame);
+    }
+    EXPECT_EQ(server.process->wait(5), 0);
+    return path;
+}
+
+// The recording holds every frame exactly as sent, with the key byte that drove it.
+TEST(Recording, HoldsEveryFrameAsSent)
+{
+    const int n = 600;
+    std::vector<std::vector<unsigned char>> sent;
+    std::string path = recordRun("sent", "12", n, &sent);
+    std::uint32_t seed = 0;
+    std::vector<FrameRecord> records;
+    ASSERT_TRUE(recordingLoad(path, &seed, &records));
+    EXPECT_EQ(seed, 12u);
+    EXPECT_EQ(readWholeFile(path).size(), static_cast<std::size_t>(RECORD_HEADER_SIZE + n * RECORD_SIZE));
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(n));
+    ASSERT_EQ(sent.size(), static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(records[i].keys, 0x40 | scriptedKeys(i));
+        EXPECT_EQ(records[i].frameIndex, static_cast<std::uint32_t>(i));
+        EXPECT_EQ(records[i].gameNumber, 1);
+        EXPECT_EQ(std::memcmp(records[i].packet, sent[i].data(), 1026), 0) << "frame " << i;
+    }
+    EXPECT_TRUE(records[0].events & EVENT_NEW_GAME);
+    EXPECT_EQ(records[0].ships, 3);
+    EXPECT_EQ(records[n - 1].wave, 1);
+}
+
+// Two lock-step runs with the same seed and keys record the same bytes; another seed
+// plays another game.
+TEST(Recording, SameSeedAndKeysGiveTheSameRun)
+{
+    const int n = 3000;
+    std::string a = recordRun("a", "77", n, nullptr);
+    std::string b = recordRun("b", "77", n, nullptr);
+    std::string c = recordRun("c", "78", n, nullptr);
+    std::string textA = readWholeFile(a);
+    ASSERT_EQ(textA.size(), static_cast<std::size_t>(RECORD_HEADER_SIZE + n * RECORD_SIZE));
+    EXPECT_TRUE(textA == readWholeFile(b));
+    std::string textC = readWholeFile(c);
+    ASSERT_EQ(textC.size(), textA.size());
+    EXPECT_NE(textA.substr(RECORD_HEADER_SIZE), textC.substr(RECORD_HEADER_SIZE));
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+// arena.h -- whole seeded runs in one process: the game model draws, a player answers
+//
+// No sockets and no clock: each frame the model plays with the keys of the last answer,
+// draws its packet, and the player answers with the key byte of its next request, just
+// as the game server in lock step and the real player would over UDP.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Who answers the frames: the real player's cycle, or a baseline to compare it with.
+enum class ArenaPlayer {
+    Real,    // the player's own cycle: decode, track, clear the flags, decide, the keys
+    Idle,    // never presses anything
+    Random,  // random key bytes
+    Spin,    // turns left for ever and fires every other frame
+};
+
+// The name on the command line and in the tables, and back.
+const char *arenaPlayerName(ArenaPlayer player);
+bool arenaPlayerFromName(const std::string &name, ArenaPlayer *player);
+
+// What one run achieved, over every game the run played.
+struct RunResult {
+    ArenaPlayer player;
+    std::uint32_t seed;
+    int frames;             // frames played
+    int games;              // games started, the unfinished last one included
+    long long score;        // points of all its games
+    int bestGame;           // the best single game's score
+    int shipsLost;
+    int asteroids;          // destroyed by the player, all sizes
+    int saucers;
+    int shots;
+    int hyperspaceSurvived;
+    int hyperspaceFailed;
+    int framesWithShip;     // frames in which the ship was in play
+};
+
+// Plays one run of the given number of frames from the seed.  progress, when set, is
+// called now and then with the frames played so far.
+RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames,
+                  const std::function<void(int)> &progress = nullptr);
