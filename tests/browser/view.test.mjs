@@ -1,6 +1,7 @@
 // view.test.mjs -- the viewer page in a real browser: Debian's Chromium, headless, driven by Playwright
 //
-// Makes a short recorded run, turns it into a page with asteroids-view, opens the page,
+// Records a short run (the game server in lock step, played by the real fast-clock
+// player), turns it into a page with asteroids-view, opens the page,
 // steps and jumps through frames, switches an overlay off and on, and checks what the
 // page drew against the recording and the player's object table.  The screenshot is
 // kept in the build tree (BUILD_DIR/browser/view.png).
@@ -8,7 +9,7 @@
 //     BUILD_DIR=build node --test tests/browser/
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -18,9 +19,28 @@ const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../.
 const BUILD = path.resolve(ROOT, process.env.BUILD_DIR || "build");
 const OUT = path.join(BUILD, "browser");
 const VIEW = path.join(BUILD, "tools/view/asteroids-view");
-const DEMO = path.join(BUILD, "tests/view_demo_recording");
+const SERVER = path.join(BUILD, "server/asteroids-server");
+const PLAYER = path.join(BUILD, "src/asteroids-player-fastclock");
 const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
-const FRAMES = 120;
+const ADDRESS = "127.0.2.70";
+const SEED = 6;        // a game in which the player loses a ship within the frames below
+const FRAMES = 6000;   // a hundred seconds of play
+
+// Runs the server in lock step with --record, and the player against it, to the end.
+async function recordRun(file) {
+  const server = spawn(SERVER, ["--bind", ADDRESS, "--lockstep", "--seed", String(SEED), "--frames",
+                                String(FRAMES), "--record", file], { stdio: ["ignore", "ignore", "pipe"] });
+  const serverDone = new Promise(done => server.on("exit", code => done(code)));
+  await new Promise((ready, fail) => {
+    let text = "";
+    server.stderr.on("data", d => { text += d; if (text.includes("game on")) ready(); });
+    server.on("exit", () => fail(new Error("the server ended before serving: " + text)));
+  });
+  const player = spawn(PLAYER, [ADDRESS], { stdio: ["ignore", "ignore", "ignore"] });
+  const playerDone = new Promise(done => player.on("exit", code => done(code)));
+  assert.equal(await serverDone, 0, "the server's exit code");
+  assert.equal(await playerDone, 0, "the player's exit code");
+}
 
 // --- the recording, read here on its own -------------------------------------------
 
@@ -59,8 +79,9 @@ let context, page, recording, profile, pageFile;
 before(async () => {
   fs.mkdirSync(OUT, { recursive: true });
   const rec = path.join(OUT, "run.rec");
-  execFileSync(DEMO, [rec, String(FRAMES)]);
+  await recordRun(rec);
   recording = readRecording(rec);
+  assert.equal(recording.length, FRAMES);
   const html = pageFile = path.join(OUT, "view.html");
   execFileSync(VIEW, [rec, "-o", html], { stdio: ["ignore", "ignore", "inherit"] });
 
@@ -83,7 +104,10 @@ before(async () => {
 });
 
 after(async () => {
-  if (page) await page.screenshot({ path: path.join(OUT, "view.png") }).catch(() => {});
+  if (page) {   // the artifact: a moment of play with every overlay on
+    await page.evaluate(() => window.view.show(1500)).catch(() => {});
+    await page.screenshot({ path: path.join(OUT, "view.png") }).catch(() => {});
+  }
   if (context) await context.close();
   if (profile) fs.rmSync(profile, { recursive: true, force: true });
 });
@@ -98,16 +122,20 @@ test("the page holds every frame and starts at the first", async () => {
 });
 
 test("stepping draws the next frame's asteroids, as many as the list calls and the table holds", async () => {
-  for (let i = 1; i <= 3; i++) {
+  await page.fill("#jump", "1000");
+  await page.click("#go");
+  for (let i = 1001; i <= 1003; i++) {
     await page.click("#fwd");
     const d = await drawn();
     assert.equal(d.frame, i);
+    assert.ok(d.asteroids > 0, "asteroids in play in frame " + i);
     assert.equal(d.asteroids, asteroidCalls(recording[i].packet), "asteroid shapes drawn in frame " + i);
+    assert.equal(d.unknownCalls, 0, "every subroutine drawn with the server's shapes");
     assert.equal(d.asteroidObjects, d.asteroids, "asteroid records of the player's table in frame " + i);
     assert.equal(await page.getAttribute("#screen", "data-asteroids"), String(d.asteroids));
   }
   await page.click("#back");
-  assert.equal((await drawn()).frame, 2);
+  assert.equal((await drawn()).frame, 1002);
 });
 
 test("jumping to a frame and to the ship's loss", async () => {
@@ -115,7 +143,7 @@ test("jumping to a frame and to the ship's loss", async () => {
   await page.click("#go");
   assert.equal((await drawn()).frame, 17);
   const lost = recording.findIndex(f => f.events & 0x01);
-  assert.ok(lost > 17, "the run loses a ship after frame 17");
+  assert.ok(lost > 17, "the recorded run loses a ship (seed " + SEED + ")");
   await page.click("#nextLoss");
   assert.equal((await drawn()).frame, lost);
 });
@@ -124,11 +152,12 @@ test("the timeline jumps to where it is clicked", async () => {
   const box = await page.locator("#timeline").boundingBox();
   await page.mouse.click(box.x + box.width * 0.75, box.y + box.height / 2);
   const f = (await drawn()).frame;
-  assert.ok(Math.abs(f - Math.floor(0.75 * recording.length)) <= 1, "frame " + f);
+  const perPixel = Math.ceil(recording.length / box.width);   // the mouse lands on whole pixels
+  assert.ok(Math.abs(f - Math.floor(0.75 * recording.length)) <= perPixel + 1, "frame " + f);
 });
 
 test("an overlay switched off is not drawn, and back on it is", async () => {
-  await page.fill("#jump", "30");
+  await page.fill("#jump", "1500");
   await page.click("#go");
   const before = await drawn();
   assert.ok(before.objects > 0);
@@ -149,7 +178,7 @@ test("the target marker stands on the target's record of the object table", asyn
       if (window.view.frame(i).target >= 0) return i;
     return -1;
   });
-  if (targeted < 0) return;   // a run in which the player chose no target
+  assert.ok(targeted >= 0, "the player chose a target somewhere in the run");
   await page.fill("#jump", String(targeted));
   await page.click("#go");
   const d = await drawn();

@@ -16,6 +16,6 @@ inline bool isAsteroidShape(int address)
            address == SUB_ASTEROID_4;
 }
 
-// The game server's own shapes for every subroutine it calls: asteroids, UFO,
-// characters, explosions, the reserve ship.
+// The game server's own shapes (server/game/shapes.h) for every subroutine it calls:
+// asteroids, UFO, characters, explosions, the reserve ship, the copyright line.
 SubroutineShapes gameShapes();
