@@ -62,7 +62,8 @@ bool arenaPlayerFromName(const std::string &name, ArenaPlayer *player)
 // Resets the real player's state first: every run starts as a freshly started player.
 // The real player answers through playFrame, the very cycle the main loop runs, and the
 // key byte its next request would carry.
-RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames, const std::function<void(int)> &progress)
+RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames, const std::function<void(int)> &progress,
+                  const std::function<void(int, int)> &onKeys)
 {
     auto game = std::make_unique<Game>();
     gameInit(*game, seed);
@@ -75,6 +76,8 @@ RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames, const std:
     int keys = KEY_ALWAYS;  // the first request presses nothing
     unsigned char packet[PACKET_SIZE];
     for (int frame = 1; frame <= frames; ++frame) {
+        if (onKeys)
+            onKeys(frame, keys);
         gameStep(*game, keys);
         gameDraw(*game, packet);
         if (game->ship.state == ShipState::Alive)

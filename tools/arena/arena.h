@@ -39,6 +39,8 @@ struct RunResult {
 };
 
 // Plays one run of the given number of frames from the seed.  progress, when set, is
-// called now and then with the frames played so far.
+// called now and then with the frames played so far; onKeys, when set, with every
+// frame's number (from 1) and the key byte that drove it.
 RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames,
-                  const std::function<void(int)> &progress = nullptr);
+                  const std::function<void(int)> &progress = nullptr,
+                  const std::function<void(int, int)> &onKeys = nullptr);
