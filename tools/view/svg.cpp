@@ -2,6 +2,7 @@
 #include "svg.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <cstring>
@@ -164,6 +165,9 @@ bool writeScenePng(const Scene &scene, const std::string &path, int pixels, std:
     cairo_destroy(cr);
     cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
     cairo_surface_destroy(surface);
+    // Cairo's font caches and fontconfig's, let go so that a leak checker sees nothing left.
+    cairo_debug_reset_static_data();
+    FcFini();
     if (status != CAIRO_STATUS_SUCCESS) {
         error = "cannot write " + path + ": " + cairo_status_to_string(status);
         return false;
