@@ -61,7 +61,7 @@ TEST_F(Link, NoUsableVersionTracesEveryTryAndEndsWithCode1)
     for (int i = 0; i < 6; ++i)
         expected += "SYSMSG WSAStartup rc=10091\n";
     expected += "SYSMSG asteroids-player: unable to locate an usable WinSock-DLL!\n";
-    EXPECT_EQ(readFile(path), expected);
+    EXPECT_EQ(readTextFile(path), expected);
 }
 
 // ---- Requests: bytes and the sent-keys trace line ----
@@ -135,7 +135,7 @@ TEST_F(Link, OtherSendFailureIsTracedAfterTheKeysAndEndsWithCode1)
             sendRequest(gameSocket, requestPacket, REQUEST_SIZE);
         },
         ::testing::ExitedWithCode(1), "");
-    EXPECT_EQ(readFile(path), "\n*ShotAnz=0* t=0,0 sent @ = \nAST_SOCKET_WRITE Fehler 10054 bei sendto().\n\n");
+    EXPECT_EQ(readTextFile(path), "\n*ShotAnz=0* t=0,0 sent @ = \nAST_SOCKET_WRITE Fehler 10054 bei sendto().\n\n");
 }
 
 // ---- Receiving ----
@@ -176,7 +176,7 @@ TEST_P(WrongLength, DatagramEndsTheProgramWithTheReadMessage)
             receiveFrame(gameSocket, framePacket, FRAME_SIZE);
         },
         ::testing::ExitedWithCode(1), "");
-    EXPECT_EQ(readFile(path), "AST_SOCKET_READ Fehler " + std::to_string(c.error) + " bei recvfrom().\n\n");
+    EXPECT_EQ(readTextFile(path), "AST_SOCKET_READ Fehler " + std::to_string(c.error) + " bei recvfrom().\n\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Link, WrongLength,

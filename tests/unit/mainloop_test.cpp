@@ -157,7 +157,7 @@ TEST_F(MainLoop, TraceFileHoldsStartUpThenEveryRequestAndIsClosedAtTheEnd)
 
     EXPECT_EQ(console, "\n" + P + ": Trace-Datei '" + path + "' ge\xF6" "ffnet.\n" + STATISTICS_OF_A_SILENT_RUN);
     EXPECT_EQ(traceFile, nullptr);
-    std::string trace = readFile(path);
+    std::string trace = readTextFile(path);
     EXPECT_EQ(trace.rfind("SYSMSG WSAStartup rc=0\nSYSMSG " + P + ": System has Socket Version 2.2\n", 0), 0u)
         << trace.substr(0, 200);
     // One sent-keys line per request (the resends of the silent run included), the last THRUST+LEFT.
@@ -173,8 +173,8 @@ TEST_F(MainLoop, SecondTraceFileWinsAndTheFirstStaysEmpty)
 {
     std::string first = scratchPath("first"), second = scratchPath("second");
     runPlayerToEnd(Argv({"127.0.0.1", "-F=" + first, "-F=" + second}));
-    EXPECT_EQ(readFile(first), "");
-    EXPECT_NE(readFile(second).find("SYSMSG WSAStartup rc=0\n"), std::string::npos);
+    EXPECT_EQ(readTextFile(first), "");
+    EXPECT_NE(readTextFile(second).find("SYSMSG WSAStartup rc=0\n"), std::string::npos);
 }
 
 TEST_F(MainLoop, LongProgramNameIsCutTo127Characters)

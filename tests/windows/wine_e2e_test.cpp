@@ -1,0 +1,381 @@
+// wine_e2e_test.cpp -- the Windows player (x86_64 build) under Wine, over real loopback UDP, against Linux sources
+//
+// The player is the fast-clock build of the mingw-w64 cross build, named by the
+// environment variable ASTEROIDS_WINDOWS_PLAYER; it runs under Wine's 64-bit loader
+// (WINE64, default /usr/lib/wine/wine64).  Without WINEPREFIX a throw-away prefix is
+// made for the run.  The Linux fast-clock player (PLAYER_FASTCLOCK) plays the same
+// frames for the comparison of keys and trace.
+#include "e2e/frame_source.h"
+#include "e2e/process.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <regex>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string envOr(const char *name, const std::string &fallback)
+{
+    const char *value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+std::string wineLoader() { return envOr("WINE64", "/usr/lib/wine/wine64"); }
+std::string windowsPlayer() { return envOr("ASTEROIDS_WINDOWS_PLAYER", ""); }
+
+// fp_probe.exe of the same cross build, beside the player's directory.
+std::string windowsProbe()
+{
+    return (std::filesystem::path(windowsPlayer()).parent_path().parent_path() / "tests" / "fp_probe.exe").string();
+}
+
+std::string wineServer() { return (std::filesystem::path(wineLoader()).parent_path() / "wineserver64").string(); }
+
+// Runs one Wine helper command to its end; its output goes to a directory of its own.
+int runWineTool(const std::vector<std::string> &argv, const std::string &name, std::string *errors)
+{
+    std::string dir = freshTestDir(name);
+    ChildProcess tool(argv, dir + "/out", dir + "/err");
+    int code = tool.wait(180);
+    *errors = readWholeFile(dir + "/err");
+    return code;
+}
+
+// Wine quiet, a prefix made ready before the first player runs (so that Wine's messages
+// about setting it up never mix with the player's console output), and one Wine server
+// kept for all the runs: started afresh for each, Wine would boot its services each time.
+// The server stays ten seconds after its last program, so a crashed test leaves nothing.
+class WineEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_FALSE(windowsPlayer().empty()) << "set ASTEROIDS_WINDOWS_PLAYER to asteroids-player-fastclock.exe";
+        ASSERT_TRUE(std::filesystem::exists(windowsPlayer())) << windowsPlayer();
+        ASSERT_EQ(access(wineLoader().c_str(), X_OK), 0) << "no Wine loader at " << wineLoader();
+        setenv("WINEDEBUG", "-all", 1);
+        if (envOr("WINEPREFIX", "").empty()) {
+            prefix_ = freshTestDir("wineprefix");
+            setenv("WINEPREFIX", prefix_.c_str(), 1);
+        }
+        std::string errors;
+        ASSERT_EQ(runWineTool({wineServer(), "-p10"}, "wineserver", &errors), 0) << errors;
+        ASSERT_EQ(runWineTool({wineLoader(), "wineboot", "--init"}, "wineboot", &errors), 0) << errors;
+    }
+
+    void TearDown() override
+    {
+        std::string errors;
+        runWineTool({wineServer(), "-k"}, "wineserver-stop", &errors);
+        if (!prefix_.empty())
+            std::filesystem::remove_all(prefix_);
+    }
+
+private:
+    std::string prefix_;
+};
+
+const auto *const wineEnvironment = ::testing::AddGlobalTestEnvironment(new WineEnvironment);
+
+struct PlayerRun {
+    int exitCode;
+    std::string console;
+    std::string trace;
+};
+
+// One whole run of a player (argv before the address), standard input from stdinPath.
+PlayerRun runPlayer(std::vector<std::string> argv, const std::string &name, const std::string &address,
+                    const std::string &flags, const std::string &stdinPath = "/dev/null")
+{
+    std::string dir = freshTestDir(name);
+    std::string trace = dir + "/trace.txt";
+    argv.insert(argv.end(), {address, "-F=" + trace, "-T=" + flags});
+    ChildProcess player(argv, dir + "/out", dir + "/err", stdinPath);
+    int code = player.wait(120);
+    EXPECT_EQ(readWholeFile(dir + "/out"), "") << "the player never writes standard output";
+    return {code, readWholeFile(dir + "/err"), readWholeFile(trace)};
+}
+
+PlayerRun runWindowsPlayer(const std::string &name, const std::string &address, const std::string &flags,
+                           const std::string &stdinPath = "/dev/null")
+{
+    return runPlayer({wineLoader(), windowsPlayer()}, name, address, flags, stdinPath);
+}
+
+// What the Windows text stream wrote, as it was handed to it: every CR LF back to LF.
+// The dump's own "\r\n", written as CR CR LF, comes back as CR LF.
+std::string fromTextStream(const std::string &text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        out += text[i];
+    }
+    return out;
+}
+
+int countOf(const std::string &text, const std::string &piece)
+{
+    int n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
+        ++n;
+    return n;
+}
+
+// Frame n of a scene in motion: three large asteroids drifting on straight lines, and
+// the ship in the middle, drawn by two long vectors of brightness 12, its facing vector
+// turning by one step of sixteen every four frames.
+std::vector<std::uint8_t> sceneFrame(int n)
+{
+    std::vector<std::uint16_t> words;
+    auto labs = [&words](int x, int y) {
+        words.push_back(static_cast<std::uint16_t>(0xA000 | (y & 0x3FF)));
+        words.push_back(static_cast<std::uint16_t>(0x0000 | (x & 0x3FF)));
+    };
+    auto vctr6 = [&words](int dx, int dy) {  // at skal 0 a magnitude of 8 moves the beam 1 unit
+        words.push_back(static_cast<std::uint16_t>(0x6000 | (dy < 0 ? 0x400 : 0) | (std::abs(dy) & 0x3FF)));
+        words.push_back(static_cast<std::uint16_t>(0xC000 | (dx < 0 ? 0x400 : 0) | (std::abs(dx) & 0x3FF)));
+    };
+    const int drift[3][4] = {{100, 200, 3, 1}, {800, 700, -2, 2}, {300, 900, 1, -3}};
+    for (const auto &a : drift) {
+        labs((a[0] + a[2] * n + 1024 * 8) % 1024, (a[1] + a[3] * n + 1024 * 8) % 1024);
+        words.push_back(0xC8F3);
+    }
+    static const int facing[16][2] = {{112, 0},  {104, 43},  {79, 79},  {43, 104},  {0, 112},  {-43, 104},
+                                      {-79, 79}, {-104, 43}, {-112, 0}, {-104, -43}, {-79, -79}, {-43, -104},
+                                      {0, -112}, {43, -104}, {79, -79}, {104, -43}};
+    const int *f = facing[(n / 4) % 16];
+    labs(512, 512);
+    vctr6(f[0] == 0 ? 8 : f[0], f[1] == 0 ? 8 : f[1]);
+    vctr6(-16, 24);
+    Frame frame = makeFrame(static_cast<std::uint8_t>(n + 1), words);
+    return std::vector<std::uint8_t>(frame.begin(), frame.end());
+}
+
+const std::vector<std::uint8_t> IDLE_REQUEST = {'k', 'e', 'l', 'v', 'o', 'r', 0x40, 0};
+const std::vector<std::uint8_t> LAST_REQUEST = {'k', 'e', 'l', 'v', 'o', 'r', 0x54, 0};
+
+TEST(WindowsPlayerUnderWine, PlaysAWholeRunWithTheRealSocketLayer)
+{
+    FrameSource source("127.0.7.1", [](int n, const std::vector<std::uint8_t> &) { return sceneFrame(n); });
+    PlayerRun run = runWindowsPlayer("whole-run", "127.0.7.1", "8");
+
+    EXPECT_EQ(run.exitCode, 0) << run.console;
+    // The console is a Windows text stream: every line end reaches it as CR LF.
+    std::regex statistics("\r\nMaxObjects   = [0-9]+\r\n\r\nFrameCounter = [0-9]+\r\n\r\nFramesMissed = [0-9]+\r\n"
+                          "\r\nTime         = 10 min 0[2-9] sec\r\n\r\npress any key...\r\n$");
+    EXPECT_TRUE(std::regex_search(run.console, statistics)) << run.console;
+
+    // Windows Sockets grants 2.2, the first version asked for; argv[0] is the Windows path.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.trace, m,
+                                  std::regex("^SYSMSG WSAStartup rc=0\r\nSYSMSG ([A-Z]:\\\\[^\r\n]*"
+                                             "asteroids-player-fastclock\\.exe): System has Socket Version 2\\.2\r\n")))
+        << run.trace.substr(0, 300);
+    EXPECT_NE(run.console.find("\r\n" + m[1].str() + ": Trace-Datei '"), std::string::npos) << run.console;
+
+    EXPECT_EQ(countOf(run.trace, "\nShotTab["), 87);
+    EXPECT_TRUE(std::regex_search(run.trace, std::regex("\r\n\\*ShotAnz=[0-9]+\\* t=[0-9]+,[0-9]+ sent T = THRUST LEFT \r\n$")))
+        << run.trace.substr(run.trace.size() > 200 ? run.trace.size() - 200 : 0);
+
+    auto requests = source.requests();
+    ASSERT_GE(requests.size(), 100u);
+    EXPECT_EQ(requests.front(), IDLE_REQUEST);
+    EXPECT_EQ(requests.back(), LAST_REQUEST);
+    EXPECT_EQ(countOf(run.trace, " sent "), static_cast<int>(requests.size()));
+}
+
+TEST(WindowsPlayerUnderWine, DatagramOfTheWrongLengthEndsTheRunWithWsaemsgsize)
+{
+    FrameSource source("127.0.7.2", [](int, const std::vector<std::uint8_t> &) {
+        return std::vector<std::uint8_t>(1027, 0);
+    });
+    PlayerRun run = runWindowsPlayer("long-datagram", "127.0.7.2", "0");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.console.find("FrameCounter"), std::string::npos) << "no statistics after a fault";
+    std::string tail = "AST_SOCKET_READ Fehler 10040 bei recvfrom().\r\n\r\n";
+    ASSERT_GE(run.trace.size(), tail.size());
+    EXPECT_EQ(run.trace.substr(run.trace.size() - tail.size()), tail);
+}
+
+// The key wait at the end must not hang when standard input is no console.
+struct StdinCase {
+    const char *id;
+    const char *kind;  // "devnull", "file" (one key in it), "emptyfile", "openpipe" (a writer that never writes)
+};
+
+class KeyWaitWithoutConsole : public ::testing::TestWithParam<StdinCase> {};
+
+TEST_P(KeyWaitWithoutConsole, EndsTheRunWithoutWaiting)
+{
+    const StdinCase &c = GetParam();
+    std::string dir = freshTestDir(std::string("stdin-") + c.id);
+    std::string input = "/dev/null";
+    int writer = -1;
+    if (std::string(c.kind) == "file" || std::string(c.kind) == "emptyfile") {
+        input = dir + "/keys";
+        FILE *f = std::fopen(input.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        if (std::string(c.kind) == "file")
+            std::fputs("x\n", f);
+        std::fclose(f);
+    } else if (std::string(c.kind) == "openpipe") {
+        input = dir + "/fifo";
+        ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+        writer = open(input.c_str(), O_RDWR);  // keeps the pipe open and empty for the whole run
+        ASSERT_GE(writer, 0);
+    }
+    PlayerRun run = runWindowsPlayer(std::string("keywait-") + c.id, "127.0.7.3", "0", input);
+    if (writer >= 0)
+        close(writer);
+    EXPECT_EQ(run.exitCode, 0) << run.console;
+    EXPECT_TRUE(run.console.ends_with("\r\npress any key...\r\n")) << run.console;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stdin, KeyWaitWithoutConsole,
+                         ::testing::Values(StdinCase{"devnull", "devnull"}, StdinCase{"file", "file"},
+                                           StdinCase{"emptyfile", "emptyfile"}, StdinCase{"openpipe", "openpipe"}),
+                         [](const auto &info) { return std::string(info.param.id); });
+
+// The arc tangents, square roots and printed numbers behind the keys and the trace: what
+// the player makes of them must not depend on the C library.
+TEST(WindowsPlayerUnderWine, FloatingPointResultsMatchTheLinuxBuild)
+{
+    std::string dir = freshTestDir("fp-probe");
+    ChildProcess linux({FP_PROBE}, dir + "/linux", dir + "/linux-err");
+    ChildProcess windows({wineLoader(), windowsProbe()}, dir + "/windows", dir + "/windows-err");
+    ASSERT_EQ(linux.wait(120), 0) << readWholeFile(dir + "/linux-err");
+    ASSERT_EQ(windows.wait(120), 0) << readWholeFile(dir + "/windows-err");
+    std::string expected = readWholeFile(dir + "/linux");
+    EXPECT_EQ(countOf(expected, "\n"), 2 + 63);
+    EXPECT_EQ(fromTextStream(readWholeFile(dir + "/windows")), expected);
+}
+
+// The real game: asteroids-server on Linux in lock step, the Windows player under Wine
+// for its whole run; then the server is stopped and reports what the player scored.
+TEST(WindowsPlayerUnderWine, PlaysTheGameServerAndScores)
+{
+    std::string dir = freshTestDir("server");
+    std::string report = dir + "/report.json";
+    ChildProcess server({SERVER_PROGRAM, "--lockstep", "--bind", "127.0.7.6", "--port", "1979", "--seed", "1979",
+                         "--report", report},
+                        dir + "/out", dir + "/err");
+    for (int i = 0; i < 500 && readWholeFile(dir + "/err").find(" game on ") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(server.running()) << readWholeFile(dir + "/err");
+
+    PlayerRun run = runWindowsPlayer("server-player", "127.0.7.6", "16");
+    server.signal(SIGTERM);
+    ASSERT_EQ(server.wait(30), 0) << readWholeFile(dir + "/err");
+
+    EXPECT_EQ(run.exitCode, 0) << run.console;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.console, m,
+                                  std::regex("\r\nMaxObjects   = ([0-9]+)\r\n\r\nFrameCounter = ([0-9]+)\r\n"
+                                             "\r\nFramesMissed = ([0-9]+)\r\n\r\nTime         = 10 min 0[2-9] sec\r\n"
+                                             "\r\npress any key...\r\n$")))
+        << run.console;
+    int frames = std::stoi(m[2]);
+    EXPECT_GT(std::stoi(m[1]), 0);
+    EXPECT_TRUE(std::regex_search(run.trace, std::regex("^SYSMSG WSAStartup rc=0\r\nSYSMSG [^\r\n]*: System has Socket "
+                                                        "Version 2\\.2\r\n(ShotTab\\[[ 0-9]{2}\\] = [^\r\n]*\r\n){87}")))
+        << run.trace.substr(0, 400);
+    EXPECT_GT(countOf(run.trace, "*Shot initiated: a="), 0);
+
+    nlohmann::json json = nlohmann::json::parse(readWholeFile(report), nullptr, false);
+    ASSERT_TRUE(json.is_object()) << readWholeFile(report);
+    EXPECT_GE(json["frames_sent"].get<long long>(), frames) << "every frame the player decoded came from the server";
+    EXPECT_GT(json["totals"]["shots_fired"].get<long long>(), 0);
+    EXPECT_GT(json["totals"]["score"].get<long long>(), 0) << readWholeFile(dir + "/out");
+    std::printf("the Windows player decoded %d frames and scored %lld points (server report: %s)\n", frames,
+                json["totals"]["score"].get<long long>(), json["totals"].dump().c_str());
+}
+
+// A trace cut into the cycles of the frames it decoded, in order: the frame number of the
+// dump heading and what the cycle wrote (listing and dump, collisions, shot) with the keys
+// sent after it.  Times are masked; a request sent again while waiting repeats the keys
+// and is dropped.  The start-up lines before the first request go to *startup.
+std::vector<std::pair<int, std::string>> cyclesOf(const std::string &trace, std::string *startup)
+{
+    static const std::regex times("t= *[0-9]+, *[0-9]+");
+    static const std::regex heading("\r\n\n'Frame ([0-9]+) t=S,MS':");
+    std::string text = std::regex_replace(trace, times, "t=S,MS");
+    *startup = text.substr(0, text.find("\n*ShotAnz="));
+    std::vector<std::pair<int, std::size_t>> starts;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), heading); it != std::sregex_iterator(); ++it)
+        starts.emplace_back(std::stoi((*it)[1]), static_cast<std::size_t>(it->position()));
+    std::vector<std::pair<int, std::string>> cycles;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        std::size_t end = i + 1 < starts.size() ? starts[i + 1].second : text.size();
+        std::string cycle = text.substr(starts[i].second, end - starts[i].second);
+        std::string kept, lastSent;
+        for (std::size_t at = 0; at < cycle.size();) {
+            std::size_t next = cycle.find("\n*ShotAnz=", at + 1);
+            std::string piece = cycle.substr(at, next == std::string::npos ? std::string::npos : next - at);
+            bool sent = piece.rfind("\n*ShotAnz=", 0) == 0;
+            if (!sent || piece != lastSent)
+                kept += piece;
+            if (sent)
+                lastSent = piece;
+            at = next == std::string::npos ? cycle.size() : next;
+        }
+        cycles.emplace_back(starts[i].first, kept);
+    }
+    return cycles;
+}
+
+// A lock-step source numbers its frames 1, 2, 3 ... (modulo 256).  A cycle's record
+// depends on every frame before it, so the comparison runs only while both players
+// decoded every frame in turn from the first on.
+TEST(WindowsPlayerUnderWine, SameFramesGiveTheSameKeysAndTraceAsTheLinuxBuild)
+{
+    const std::string flags = "31";
+    PlayerRun linux;
+    {
+        FrameSource source("127.0.7.4", [](int n, const std::vector<std::uint8_t> &) { return sceneFrame(n); });
+        linux = runPlayer({PLAYER_FASTCLOCK}, "same-linux", "127.0.7.4", flags);
+    }
+    FrameSource source("127.0.7.5", [](int n, const std::vector<std::uint8_t> &) { return sceneFrame(n); });
+    PlayerRun windows = runWindowsPlayer("same-windows", "127.0.7.5", flags);
+    ASSERT_EQ(linux.exitCode, 0);
+    ASSERT_EQ(windows.exitCode, 0);
+
+    std::string linuxStartup, windowsStartup;
+    auto linuxCycles = cyclesOf(linux.trace, &linuxStartup);
+    auto windowsCycles = cyclesOf(fromTextStream(windows.trace), &windowsStartup);
+
+    // The start-up (socket layer, ShotTab) differs only in the program's name.
+    auto withoutName = [](const std::string &text) {
+        return std::regex_replace(text, std::regex("SYSMSG [^\n]*: System has"), "SYSMSG NAME: System has");
+    };
+    EXPECT_EQ(withoutName(windowsStartup), withoutName(linuxStartup));
+
+    std::size_t compared = 0;
+    // The last cycle of each run ends with the run's last request, whenever the time is up.
+    while (compared + 1 < linuxCycles.size() && compared + 1 < windowsCycles.size()) {
+        int expected = static_cast<int>((compared + 1) % 256);
+        if (linuxCycles[compared].first != expected || windowsCycles[compared].first != expected)
+            break;
+        ASSERT_EQ(windowsCycles[compared].second, linuxCycles[compared].second) << "cycle " << compared + 1;
+        ++compared;
+    }
+    EXPECT_GE(compared, 200u) << "too few frames decoded in step by both players";
+    // The comparison means something only if the player turned and fired on these frames.
+    std::string keys;
+    for (std::size_t i = 0; i < compared; ++i)
+        keys += linuxCycles[i].second;
+    EXPECT_GT(countOf(keys, "sent B = FIRE"), 0);
+    EXPECT_GT(countOf(keys, "LEFT \n") + countOf(keys, "RIGHT \n"), 0);
+    std::printf("%zu frames decoded in step: the same trace and keys from both builds\n", compared);
+}
+
+} // namespace
