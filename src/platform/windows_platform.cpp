@@ -77,32 +77,43 @@ int platRecv(PlatSocket s, void *buf, int size)
 // the read set only.  A socket that select reports in either set, or a failing select,
 // counts as readable: the recv that follows then reports the fault with its error code
 // instead of the wait spinning on it.
+//
+// Windows turns an ICMP "port unreachable" that answered an earlier send into a readable
+// socket whose next recv fails with WSAECONNRESET: no datagram, only the news that no
+// server listened yet.  That report is taken here and the wait starts again, so a
+// player started before its server keeps asking instead of ending on a receive error.
 int platWaitReadable(PlatSocket s, int timeoutMs)
 {
     SOCKET sock = static_cast<SOCKET>(s);
-    fd_set readSet, exceptSet;
-    FD_ZERO(&readSet);
-    FD_ZERO(&exceptSet);
-    FD_SET(sock, &readSet);
-    timeval limit{};
-    timeval *wait = nullptr;
-    if (timeoutMs >= 0) {
-        int scaled = timeoutMs / platClockRate;
-        limit.tv_sec = scaled / 1000;
-        limit.tv_usec = (scaled % 1000) * 1000;
-        wait = &limit;
-    }
-    fd_set *except = nullptr;
-    if (timeoutMs != 0) {
-        FD_SET(sock, &exceptSet);
-        except = &exceptSet;
-    }
-    int rc = select(0, &readSet, nullptr, except, wait);
-    if (rc == SOCKET_ERROR)
+    for (;;) {
+        fd_set readSet, exceptSet;
+        FD_ZERO(&readSet);
+        FD_ZERO(&exceptSet);
+        FD_SET(sock, &readSet);
+        timeval limit{};
+        timeval *wait = nullptr;
+        if (timeoutMs >= 0) {
+            int scaled = timeoutMs / platClockRate;
+            limit.tv_sec = scaled / 1000;
+            limit.tv_usec = (scaled % 1000) * 1000;
+            wait = &limit;
+        }
+        fd_set *except = nullptr;
+        if (timeoutMs != 0) {
+            FD_SET(sock, &exceptSet);
+            except = &exceptSet;
+        }
+        int rc = select(0, &readSet, nullptr, except, wait);
+        if (rc == SOCKET_ERROR)
+            return 1;
+        bool ready = FD_ISSET(sock, &readSet) || (except != nullptr && FD_ISSET(sock, except));
+        if (!ready)
+            return 0;
+        char probe;
+        if (recv(sock, &probe, 1, MSG_PEEK) == SOCKET_ERROR && WSAGetLastError() == WSAECONNRESET)
+            continue;
         return 1;
-    if (FD_ISSET(sock, &readSet))
-        return 1;
-    return except != nullptr && FD_ISSET(sock, except) ? 1 : 0;
+    }
 }
 
 void platSleep(int ms) { Sleep(static_cast<DWORD>(ms / platClockRate)); }
