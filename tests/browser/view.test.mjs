@@ -1,0 +1,211 @@
+// view.test.mjs -- the viewer page in a real browser: Debian's Chromium, headless, driven by Playwright
+//
+// Records a short run (the game server in lock step, played by the real fast-clock
+// player), turns it into a page with asteroids-view, opens the page,
+// steps and jumps through frames, switches an overlay off and on, and checks what the
+// page drew against the recording and the player's object table.  The screenshot is
+// kept in the build tree (BUILD_DIR/browser/view.png).
+//
+//     BUILD_DIR=build node --test tests/browser/
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { chromium } from "playwright-core";
+
+const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
+const BUILD = path.resolve(ROOT, process.env.BUILD_DIR || "build");
+const OUT = path.join(BUILD, "browser");
+const VIEW = path.join(BUILD, "tools/view/asteroids-view");
+const SERVER = path.join(BUILD, "server/asteroids-server");
+const PLAYER = path.join(BUILD, "src/asteroids-player-fastclock");
+const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
+const ADDRESS = "127.0.2.70";
+const SEED = 6;        // a game in which the player loses a ship within the frames below
+const FRAMES = 6000;   // a hundred seconds of play
+
+// Runs the server in lock step with --record, and the player against it, to the end.
+async function recordRun(file) {
+  const server = spawn(SERVER, ["--bind", ADDRESS, "--lockstep", "--seed", String(SEED), "--frames",
+                                String(FRAMES), "--record", file], { stdio: ["ignore", "ignore", "pipe"] });
+  const serverDone = new Promise(done => server.on("exit", code => done(code)));
+  await new Promise((ready, fail) => {
+    let text = "";
+    server.stderr.on("data", d => { text += d; if (text.includes("game on")) ready(); });
+    server.on("exit", () => fail(new Error("the server ended before serving: " + text)));
+  });
+  const player = spawn(PLAYER, [ADDRESS], { stdio: ["ignore", "ignore", "ignore"] });
+  const playerDone = new Promise(done => player.on("exit", code => done(code)));
+  assert.equal(await serverDone, 0, "the server's exit code");
+  assert.equal(await playerDone, 0, "the player's exit code");
+}
+
+// --- the recording, read here on its own -------------------------------------------
+
+const RECORD_SIZE = 1042;
+
+function readRecording(file) {
+  const b = fs.readFileSync(file);
+  assert.equal(b.toString("latin1", 0, 8), "ASTREC1\n");
+  const frames = [];
+  for (let at = 16; at + RECORD_SIZE <= b.length; at += RECORD_SIZE)
+    frames.push({ events: b[at + 1], packet: b.subarray(at + 16, at + RECORD_SIZE) });
+  return frames;
+}
+
+// Calls to the four asteroid subroutines, found by walking the list as the generator
+// does (two-word VCTR and LABS, JMPL followed, HALT ends).
+function asteroidCalls(packet) {
+  const word = n => packet[2 * n] | packet[2 * n + 1] << 8;
+  const ASTEROIDS = new Set([0x8f3, 0x8ff, 0x90d, 0x91a]);
+  let n = 0, calls = 0;
+  for (let steps = 0; steps < 2048 && n < 512; steps++) {
+    const w = word(n), op = w >> 12;
+    if (op <= 0xa) n += 2;
+    else if (op === 0xb) break;
+    else if (op === 0xc) { if (ASTEROIDS.has(w & 0xfff)) calls++; n++; }
+    else if (op === 0xe) n = w & 0x1ff;
+    else n++;
+  }
+  return calls;
+}
+
+// --- the browser ---------------------------------------------------------------------
+
+let context, page, recording, profile, pageFile;
+
+before(async () => {
+  fs.mkdirSync(OUT, { recursive: true });
+  const rec = path.join(OUT, "run.rec");
+  await recordRun(rec);
+  recording = readRecording(rec);
+  assert.equal(recording.length, FRAMES);
+  const html = pageFile = path.join(OUT, "view.html");
+  execFileSync(VIEW, [rec, "-o", html], { stdio: ["ignore", "ignore", "inherit"] });
+
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), "view-chromium-"));
+  context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    viewport: { width: 1400, height: 900 },
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+           "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  });
+  page = context.pages()[0] || await context.newPage();
+  // The page must need nothing from outside: any request but the file itself fails the test.
+  page.requests = [];
+  page.on("request", r => { if (!r.url().startsWith("file:") && !r.url().startsWith("data:")) page.requests.push(r.url()); });
+  page.errors = [];
+  page.on("pageerror", e => page.errors.push(String(e)));
+  await page.goto("file://" + html);
+  await page.waitForFunction(() => window.view && window.view.ready, null, { timeout: 20000 });
+});
+
+after(async () => {
+  if (page) {   // the artifact: a moment of play with every overlay on
+    await page.evaluate(() => window.view.show(1500)).catch(() => {});
+    await page.screenshot({ path: path.join(OUT, "view.png") }).catch(() => {});
+  }
+  if (context) await context.close();
+  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+});
+
+const drawn = () => page.evaluate(() => window.view.drawn);
+
+test("the page holds every frame and starts at the first", async () => {
+  assert.equal(await page.evaluate(() => window.view.frameCount), recording.length);
+  assert.equal(await page.getAttribute("#screen", "data-frame"), "0");
+  assert.deepEqual(page.errors, []);
+  assert.deepEqual(page.requests, []);
+});
+
+test("stepping draws the next frame's asteroids, as many as the list calls and the table holds", async () => {
+  await page.fill("#jump", "1000");
+  await page.click("#go");
+  for (let i = 1001; i <= 1003; i++) {
+    await page.click("#fwd");
+    const d = await drawn();
+    assert.equal(d.frame, i);
+    assert.ok(d.asteroids > 0, "asteroids in play in frame " + i);
+    assert.equal(d.asteroids, asteroidCalls(recording[i].packet), "asteroid shapes drawn in frame " + i);
+    assert.equal(d.unknownCalls, 0, "every subroutine drawn with the server's shapes");
+    assert.equal(d.asteroidObjects, d.asteroids, "asteroid records of the player's table in frame " + i);
+    assert.equal(await page.getAttribute("#screen", "data-asteroids"), String(d.asteroids));
+  }
+  await page.click("#back");
+  assert.equal((await drawn()).frame, 1002);
+});
+
+test("jumping to a frame and to the ship's loss", async () => {
+  await page.fill("#jump", "17");
+  await page.click("#go");
+  assert.equal((await drawn()).frame, 17);
+  const lost = recording.findIndex(f => f.events & 0x01);
+  assert.ok(lost > 17, "the recorded run loses a ship (seed " + SEED + ")");
+  await page.click("#nextLoss");
+  assert.equal((await drawn()).frame, lost);
+});
+
+test("the timeline jumps to where it is clicked", async () => {
+  const box = await page.locator("#timeline").boundingBox();
+  await page.mouse.click(box.x + box.width * 0.75, box.y + box.height / 2);
+  const f = (await drawn()).frame;
+  const perPixel = Math.ceil(recording.length / box.width);   // the mouse lands on whole pixels
+  assert.ok(Math.abs(f - Math.floor(0.75 * recording.length)) <= perPixel + 1, "frame " + f);
+});
+
+test("an overlay switched off is not drawn, and back on it is", async () => {
+  await page.fill("#jump", "1500");
+  await page.click("#go");
+  const before = await drawn();
+  assert.ok(before.objects > 0);
+  const shot = await page.locator("#screen").screenshot();
+  await page.uncheck('input[data-layer="objects"]');
+  const off = await drawn();
+  assert.equal(off.objects, 0);
+  assert.equal(off.layers.objects, false);
+  assert.equal(off.asteroids, before.asteroids, "the vectors stay");
+  assert.notDeepEqual(await page.locator("#screen").screenshot(), shot);
+  await page.check('input[data-layer="objects"]');
+  assert.equal((await drawn()).objects, before.objects);
+});
+
+test("the target marker stands on the target's record of the object table", async () => {
+  const targeted = await page.evaluate(() => {
+    for (let i = window.view.from; i < window.view.from + window.view.frameCount; i++)
+      if (window.view.frame(i).target >= 0) return i;
+    return -1;
+  });
+  assert.ok(targeted >= 0, "the player chose a target somewhere in the run");
+  await page.fill("#jump", String(targeted));
+  await page.click("#go");
+  const d = await drawn();
+  const f = await page.evaluate(i => window.view.frame(i), targeted);
+  const t = f.objects[f.target];
+  assert.ok(t.kind >= 1 && t.kind <= 5, "targets are asteroids or the UFO");
+  assert.deepEqual([d.target.x, d.target.y], [t.x, t.y]);
+  assert.equal(await page.getAttribute("#screen", "data-target"), t.x + "," + t.y);
+});
+
+test("playing moves on by itself and pausing stops it", async () => {
+  await page.fill("#jump", "0");
+  await page.click("#go");
+  await page.selectOption("#speed", "4");
+  await page.click("#play");
+  await page.waitForFunction(() => window.view.drawn.frame >= 10, null, { timeout: 10000 });
+  await page.click("#play");
+  const stopped = (await drawn()).frame;
+  await page.waitForTimeout(200);
+  assert.equal((await drawn()).frame, stopped);
+  assert.deepEqual(page.errors, []);
+});
+
+test("a frame number after # in the address opens the page there", async () => {
+  const other = await context.newPage();
+  await other.goto("file://" + pageFile + "#45");
+  await other.waitForFunction(() => window.view && window.view.ready, null, { timeout: 20000 });
+  assert.equal(await other.evaluate(() => window.view.drawn.frame), 45);
+  await other.close();
+});

@@ -1,0 +1,57 @@
+// run.h -- one run as the viewer reads it: the frames, the keys and the game's status
+//
+// A run comes from a recording of the game server (docs/recording.md) or from a player
+// trace file written with -T=31, whose frame dumps hold the display lists.  Records are
+// numbered from 0 in file order; that number is what --from, --count, --svg and the
+// page call a frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int RUN_PACKET_SIZE = 1026;       // display list (1024), frame number, spare
+constexpr int RUN_FRAME_NUMBER_OFFSET = 1024;
+
+// The events byte of a recording record.
+constexpr int REC_SHIP_LOST = 0x01;
+constexpr int REC_HYPERSPACE = 0x02;
+constexpr int REC_HYPERSPACE_FAILED = 0x04;
+constexpr int REC_NEW_GAME = 0x08;
+constexpr int REC_ASTEROID = 0x10;
+constexpr int REC_SAUCER = 0x20;
+constexpr int REC_EXTRA_SHIP = 0x40;
+
+struct RunFrame {
+    std::array<unsigned char, RUN_PACKET_SIZE> packet{};
+    int keys = -1;          // key byte of the request that drove this frame; -1 unknown
+    int events = 0;         // REC_* bits (recordings only)
+    int game = 0;           // game number from 1; 0 unknown
+    std::uint32_t score = 0;
+    int ships = 0;          // ships left, the one in play included
+    int wave = 0;
+    std::uint32_t index = 0;  // the server's frame index, or the trace's frame number
+};
+
+struct RecordedRun {
+    bool hasStatus = false;     // events, game, score, ships and wave are known
+    std::uint32_t seed = 0;     // the game seed of a recording
+    std::string kind;           // "recording" or "trace"
+    std::vector<RunFrame> frames;
+};
+
+// Reads a server recording; a cut-off last record is dropped.  False with a message in
+// error when the file cannot be read or is no recording.
+bool readRecording(const std::string &path, RecordedRun &run, std::string &error);
+
+// Reads the frame dumps of a player trace file (their hex lines need trace flag 1 as
+// well as 4); each frame takes the key byte of the request line written before it.
+bool readPlayerTrace(const std::string &path, RecordedRun &run, std::string &error);
+
+// Either of the two, told apart by the recording's magic bytes.
+bool readRun(const std::string &path, RecordedRun &run, std::string &error);
+
+// The same from bytes already in memory (the tests feed these).
+bool parseRecording(const std::string &bytes, RecordedRun &run, std::string &error);
+bool parsePlayerTrace(const std::string &text, RecordedRun &run, std::string &error);
