@@ -61,6 +61,28 @@ constexpr ShipShape SHIP_SHAPES[SHIP_ORIENTATIONS] = {
 };
 static_assert(std::size(SHIP_SHAPES) == SHIP_ORIENTATIONS);
 
+// The drawn orientation of a direction: fold it into the first quarter (mirroring in y
+// from 128 on, then in x from 64 on), a quarter's 17 shapes a fourth of it.
+struct FoldedShip {
+    const ShipShape *shape;
+    int mx, my;  // 1 or -1: how to mirror the shape back
+};
+
+FoldedShip foldShip(int dir)
+{
+    int fold = dir & 255;
+    int mx = 1, my = 1;
+    if (fold >= 128) {
+        fold = 256 - fold;
+        my = -1;
+    }
+    if (fold >= 64) {
+        fold = 128 - fold;
+        mx = -1;
+    }
+    return {&SHIP_SHAPES[fold / 4], mx, my};
+}
+
 // The ship's debris: six pieces flying out from where it was hit, in quarter units.
 constexpr int DEBRIS_PIECES = 6;
 constexpr int DEBRIS_HEADING[DEBRIS_PIECES][2] = {{4, 0}, {2, 3}, {-2, 3}, {-4, 0}, {-2, -3}, {2, -3}};
@@ -175,17 +197,9 @@ void ship(ListWriter &w, const Game &g)
     const Ship &s = g.ship;
     if (s.state != ShipState::Alive || !w.room(24))
         return;
-    int fold = s.dir;
-    int mx = 1, my = 1;
-    if (fold >= 128) {
-        fold = 256 - fold;
-        my = -1;
-    }
-    if (fold >= 64) {
-        fold = 128 - fold;
-        mx = -1;
-    }
-    const ShipShape &shape = SHIP_SHAPES[fold / 4];
+    FoldedShip folded = foldShip(s.dir);
+    const ShipShape &shape = *folded.shape;
+    int mx = folded.mx, my = folded.my;
     auto at = [&](int i, int bright, Pen &pen) { pen.to(mx * shape.p[i][0], my * shape.p[i][1], bright); };
 
     labs(w, screenX(s.x), screenY(s.y), SHIP_SCALE);
@@ -256,18 +270,9 @@ void asteroid(ListWriter &w, const Asteroid &a)
 
 void shipFacing(int dir, int *qx, int *qy)
 {
-    int fold = dir & 255;
-    int mx = 1, my = 1;
-    if (fold >= 128) {
-        fold = 256 - fold;
-        my = -1;
-    }
-    if (fold >= 64) {
-        fold = 128 - fold;
-        mx = -1;
-    }
-    *qx = mx * SHIP_SHAPES[fold / 4].p[NOSE][0];
-    *qy = my * SHIP_SHAPES[fold / 4].p[NOSE][1];
+    FoldedShip folded = foldShip(dir);
+    *qx = folded.mx * folded.shape->p[NOSE][0];
+    *qy = folded.my * folded.shape->p[NOSE][1];
 }
 
 // gameDraw: called by the server after every gameStep (and by tests).  Writes the whole

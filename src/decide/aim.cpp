@@ -159,13 +159,7 @@ void aimAndFire()
     double range = std::sqrt(dx * dx + dy * dy);
     int ahead = static_cast<int>(range * LEAD_FACTOR) % PATH_LENGTH;
 
-    double direction = std::atan2(target->pathY[ahead] - ship->y, target->pathX[ahead] - ship->x) *
-                       DEGREES_PER_RADIAN;
-    double error = ship->heading - direction;
-    if (error < -180)
-        error += 360;
-    if (error > 180)
-        error -= 360;
+    double error = headingErrorTo(*target, ahead);
 
     // LEFT makes the heading grow, so a target at a larger angle needs LEFT.
     int steps = static_cast<int>(error * TURN_QUANTUM);

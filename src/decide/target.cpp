@@ -30,13 +30,7 @@ void measureRecords(int count)
         record.distance = static_cast<int>(std::sqrt(dx * dx + dy * dy));
 
         int ahead = (record.distance / LOOK_AHEAD_DIVISOR) % PATH_LENGTH;
-        double direction = std::atan2(record.pathY[ahead] - ship->y, record.pathX[ahead] - ship->x) *
-                           DEGREES_PER_RADIAN;
-        double error = ship->heading - direction;
-        if (error < -180)
-            error += 360;
-        if (error > 180)
-            error -= 360;
+        double error = headingErrorTo(record, ahead);
         record.turnCost = static_cast<int>(std::fabs(error) * TURN_COST_FACTOR);
     }
 }
@@ -104,6 +98,18 @@ GameObject *chooseBestAim(int count)
 }
 
 } // namespace
+
+// Reads ship; called by measureRecords and aimAndFire with ship set.
+double headingErrorTo(const GameObject &r, int ahead)
+{
+    double direction = std::atan2(r.pathY[ahead] - ship->y, r.pathX[ahead] - ship->x) * DEGREES_PER_RADIAN;
+    double error = ship->heading - direction;
+    if (error < -180)
+        error += 360;
+    if (error > 180)
+        error -= 360;
+    return error;
+}
 
 // Called by decideActions after predictPaths, whose kolf, kolt, fire-lock countdown and
 // paths it relies on.  Sets ship to the first "SHIP" record and target to the record
