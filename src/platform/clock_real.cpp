@@ -2,3 +2,4 @@
 #include "platform/clock_rate.h"
 
 const int platClockRate = 1;
+const int platWaitRate = 1;

@@ -138,7 +138,7 @@ int platWaitReadable(PlatSocket s, int timeoutMs)
     pollfd p{};
     p.fd = static_cast<int>(s);
     p.events = POLLIN;
-    int wait = timeoutMs < 0 ? -1 : timeoutMs / platClockRate;
+    int wait = timeoutMs < 0 ? -1 : timeoutMs / platWaitRate;
     for (;;) {
         int rc = poll(&p, 1, wait);
         if (rc < 0 && errno == EINTR)

@@ -93,7 +93,7 @@ int platWaitReadable(PlatSocket s, int timeoutMs)
         timeval limit{};
         timeval *wait = nullptr;
         if (timeoutMs >= 0) {
-            int scaled = timeoutMs / platClockRate;
+            int scaled = timeoutMs / platWaitRate;
             limit.tv_sec = scaled / 1000;
             limit.tv_usec = (scaled % 1000) * 1000;
             wait = &limit;

@@ -174,9 +174,8 @@ Replay playReplay(const std::string &name)
 
 std::string goldenPath(const char *file) { return std::string(TEST_DATA_DIR) + "/" + file; }
 
-// The player waits 5 ms of real time (one second on its fast clock) before it repeats a
-// request; a machine that stalls the source that long reorders the frames.  Such a run
-// is played again: a real difference shows in every run.
+// The player waits a real second before it repeats a request, so a machine that pauses
+// the source or the player for a moment changes nothing: one run must match.
 TEST(GoldenReplay, KeysAndTraceMatchTheGoldenFiles)
 {
     const std::string keysFile = goldenPath("replay_keys.golden");
@@ -198,15 +197,11 @@ TEST(GoldenReplay, KeysAndTraceMatchTheGoldenFiles)
     ASSERT_FALSE(goldenKeys.empty()) << "missing " << keysFile;
     ASSERT_FALSE(goldenTrace.empty()) << "missing " << traceFile;
 
-    Replay replay;
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        replay = playReplay("replay-" + std::to_string(attempt));
-        ASSERT_EQ(replay.exitCode, 0) << replay.console;
-        if (replay.keys == goldenKeys && replay.trace == goldenTrace)
-            return;
-        std::fprintf(stderr, "replay attempt %d differs from the golden files\n", attempt);
-    }
+    Replay replay = playReplay("replay");
+    ASSERT_EQ(replay.exitCode, 0) << replay.console;
     EXPECT_EQ(replay.keys, goldenKeys);
+    if (replay.trace == goldenTrace)
+        return;
     // The first differing line says more than the whole trace.
     size_t diff = 0;
     while (diff < replay.trace.size() && diff < goldenTrace.size() && replay.trace[diff] == goldenTrace[diff])

@@ -2,6 +2,7 @@
 //
 // The player is the fast-clock build: its whole ten-minute run passes in about three seconds.
 #include "e2e/frame_source.h"
+#include "e2e/player_console.h"
 #include "e2e/process.h"
 
 #include <gtest/gtest.h>
@@ -49,9 +50,10 @@ TEST(PlayerEndToEnd, PlaysAWholeRunAndReportsItsStatistics)
     PlayerRun run = runPlayer("whole-run", "127.0.2.1", "8");
 
     EXPECT_EQ(run.exitCode, 0) << run.console;
-    std::regex statistics("\nMaxObjects   = 1\n\nFrameCounter = [0-9]+\n\nFramesMissed = [0-9]+\n"
-                          "\nTime         = 10 min 0[2-9] sec\n\npress any key...\n$");
+    std::regex statistics(std::string("\nMaxObjects   = 1\n\nFrameCounter = [0-9]+\n\nFramesMissed = [0-9]+\n\n") +
+                          TIME_LINE + "\n\npress any key...\n$");
     EXPECT_TRUE(std::regex_search(run.console, statistics)) << run.console;
+    EXPECT_GE(printedRunSeconds(run.console), WHOLE_RUN_SECONDS) << run.console;
     auto requests = source.requests();
     EXPECT_GT(statistic(run.console, "FrameCounter"), 100);
     EXPECT_LE(statistic(run.console, "FrameCounter"), static_cast<int>(requests.size()));
@@ -64,16 +66,17 @@ TEST(PlayerEndToEnd, PlaysAWholeRunAndReportsItsStatistics)
 
 TEST(PlayerEndToEnd, StartedBeforeItsServerAsksAgainUntilAnswered)
 {
-    // The first three requests fall into silence, as if the server were not up yet.
+    // The first two requests fall into silence, as if the server were not up yet; each
+    // costs a real second of the three that a fast-clock run lasts.
     FrameSource source("127.0.2.2", [](int n, const std::vector<std::uint8_t> &) {
-        return n < 3 ? std::vector<std::uint8_t>{} : asteroidFrame(n);
+        return n < 2 ? std::vector<std::uint8_t>{} : asteroidFrame(n);
     });
     PlayerRun run = runPlayer("late-server", "127.0.2.2", "0");
 
     EXPECT_EQ(run.exitCode, 0) << run.console;
     auto requests = source.requests();
-    ASSERT_GT(requests.size(), 4u);
-    for (int i = 0; i < 4; ++i)
+    ASSERT_GT(requests.size(), 3u);
+    for (int i = 0; i < 3; ++i)
         EXPECT_EQ(requests[i], IDLE_REQUEST) << "request " << i;
     EXPECT_GT(statistic(run.console, "FrameCounter"), 100);
 }
@@ -82,9 +85,10 @@ TEST(PlayerEndToEnd, WithoutAServerTheRunStillEndsOnTime)
 {
     PlayerRun run = runPlayer("no-server", "127.0.2.3", "0");
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(std::regex_search(run.console, std::regex("\nFrameCounter = 0\n\nFramesMissed = 0\n"
-                                                          "\nTime         = 10 min 0[2-9] sec\n")))
+    EXPECT_TRUE(std::regex_search(run.console, std::regex(std::string("\nFrameCounter = 0\n\nFramesMissed = 0\n\n") +
+                                                          TIME_LINE + "\n")))
         << run.console;
+    EXPECT_GE(printedRunSeconds(run.console), WHOLE_RUN_SECONDS) << run.console;
 }
 
 TEST(PlayerEndToEnd, DatagramOfTheWrongLengthEndsTheRun)
