@@ -6,6 +6,7 @@
 // made for the run.  The Linux fast-clock player (PLAYER_FASTCLOCK) plays the same
 // frames for the comparison of keys and trace.
 #include "e2e/frame_source.h"
+#include "e2e/player_console.h"
 #include "e2e/process.h"
 
 #include <cstdlib>
@@ -58,7 +59,9 @@ class WineEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        ASSERT_FALSE(windowsPlayer().empty()) << "set ASTEROIDS_WINDOWS_PLAYER to asteroids-player-fastclock.exe";
+        if (windowsPlayer().empty())
+            GTEST_SKIP() << "no Windows player: ASTEROIDS_WINDOWS_PLAYER names the cross build's "
+                            "asteroids-player-fastclock.exe (./run test and ./run soak set it)";
         ASSERT_TRUE(std::filesystem::exists(windowsPlayer())) << windowsPlayer();
         ASSERT_EQ(access(wineLoader().c_str(), X_OK), 0) << "no Wine loader at " << wineLoader();
         setenv("WINEDEBUG", "-all", 1);
@@ -171,9 +174,10 @@ TEST(WindowsPlayerUnderWine, PlaysAWholeRunWithTheRealSocketLayer)
 
     EXPECT_EQ(run.exitCode, 0) << run.console;
     // The console is a Windows text stream: every line end reaches it as CR LF.
-    std::regex statistics("\r\nMaxObjects   = [0-9]+\r\n\r\nFrameCounter = [0-9]+\r\n\r\nFramesMissed = [0-9]+\r\n"
-                          "\r\nTime         = 10 min 0[2-9] sec\r\n\r\npress any key...\r\n$");
+    std::regex statistics(std::string("\r\nMaxObjects   = [0-9]+\r\n\r\nFrameCounter = [0-9]+\r\n\r\nFramesMissed = [0-9]+\r\n\r\n") +
+                          TIME_LINE + "\r\n\r\npress any key...\r\n$");
     EXPECT_TRUE(std::regex_search(run.console, statistics)) << run.console;
+    EXPECT_GE(printedRunSeconds(run.console), WHOLE_RUN_SECONDS) << run.console;
 
     // Windows Sockets grants 2.2, the first version asked for; argv[0] is the Windows path.
     std::smatch m;
@@ -280,10 +284,11 @@ TEST(WindowsPlayerUnderWine, PlaysTheGameServerAndScores)
     EXPECT_EQ(run.exitCode, 0) << run.console;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(run.console, m,
-                                  std::regex("\r\nMaxObjects   = ([0-9]+)\r\n\r\nFrameCounter = ([0-9]+)\r\n"
-                                             "\r\nFramesMissed = ([0-9]+)\r\n\r\nTime         = 10 min 0[2-9] sec\r\n"
-                                             "\r\npress any key...\r\n$")))
+                                  std::regex(std::string("\r\nMaxObjects   = ([0-9]+)\r\n\r\nFrameCounter = ([0-9]+)\r\n"
+                                                         "\r\nFramesMissed = ([0-9]+)\r\n\r\n") +
+                                             TIME_LINE + "\r\n\r\npress any key...\r\n$")))
         << run.console;
+    EXPECT_GE(printedRunSeconds(run.console), WHOLE_RUN_SECONDS) << run.console;
     int frames = std::stoi(m[2]);
     EXPECT_GT(std::stoi(m[1]), 0);
     EXPECT_TRUE(std::regex_search(run.trace, std::regex("^SYSMSG WSAStartup rc=0\r\nSYSMSG [^\r\n]*: System has Socket "

@@ -101,7 +101,7 @@ TEST_P(StopsByItself, AtItsLimit)
     int received = 0;
     for (int i = 0; i < c.requests; ++i) {
         client.request(0);
-        while (client.receive(frame, 300) == 1026) {
+        while (client.receive(frame, ANSWER_MS) == 1026) {
             received += 1;
             EXPECT_EQ(frameNumber(frame), received % 256);
             if (c.requests > 1)
