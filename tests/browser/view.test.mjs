@@ -1,7 +1,7 @@
 // view.test.mjs -- the viewer page in a real browser: Debian's Chromium, headless, driven by Playwright
 //
-// Records a short run (the game server in lock step, played by the real fast-clock
-// player), turns it into a page with asteroids-view, opens the page,
+// Records a short run (the game server in lock step, played by the real player), turns
+// it into a page with asteroids-view, opens the page,
 // steps and jumps through frames, switches an overlay off and on, and checks what the
 // page drew against the recording and the player's object table.  The screenshot is
 // kept in the build tree (BUILD_DIR/browser/view.png).
@@ -20,13 +20,15 @@ const BUILD = path.resolve(ROOT, process.env.BUILD_DIR || "build");
 const OUT = path.join(BUILD, "browser");
 const VIEW = path.join(BUILD, "tools/view/asteroids-view");
 const SERVER = path.join(BUILD, "server/asteroids-server");
-const PLAYER = path.join(BUILD, "src/asteroids-player-fastclock");
+const PLAYER = path.join(BUILD, "src/asteroids-player");
 const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
 const ADDRESS = "127.0.2.70";
 const SEED = 6;        // a game in which the player loses a ship within the frames below
 const FRAMES = 6000;   // a hundred seconds of play
 
-// Runs the server in lock step with --record, and the player against it, to the end.
+// Runs the server in lock step with --record until it stops by itself after FRAMES, and
+// the player against it; then the player, whose run would last ten minutes, is stopped.
+// However slow the machine, the recording holds the same FRAMES.
 async function recordRun(file) {
   const server = spawn(SERVER, ["--bind", ADDRESS, "--lockstep", "--seed", String(SEED), "--frames",
                                 String(FRAMES), "--record", file], { stdio: ["ignore", "ignore", "pipe"] });
@@ -37,9 +39,10 @@ async function recordRun(file) {
     server.on("exit", () => fail(new Error("the server ended before serving: " + text)));
   });
   const player = spawn(PLAYER, [ADDRESS], { stdio: ["ignore", "ignore", "ignore"] });
-  const playerDone = new Promise(done => player.on("exit", code => done(code)));
+  const playerDone = new Promise(done => player.on("exit", (code, signal) => done(signal)));
   assert.equal(await serverDone, 0, "the server's exit code");
-  assert.equal(await playerDone, 0, "the player's exit code");
+  player.kill("SIGKILL");
+  assert.equal(await playerDone, "SIGKILL", "the player was still playing when the server stopped");
 }
 
 // --- the recording, read here on its own -------------------------------------------

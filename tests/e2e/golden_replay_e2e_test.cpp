@@ -2,7 +2,7 @@
 //
 // A scripted source plays a few hundred assembled frames (moving asteroids, a turning
 // ship, shots of its own and a foreign one, a UFO, an invalid frame, a frame-number gap,
-// frames without the ship) to the fast-clock player over loopback, with every trace bit
+// frames without the ship) to the real player over loopback, with every trace bit
 // set.  The key byte of every request and the whole trace, time fields masked, must match
 // tests/data/replay_keys.golden and tests/data/replay_trace.golden.
 //
@@ -14,12 +14,15 @@
 #include "support/dvg.h"
 
 #include <cctype>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -106,7 +109,7 @@ struct Replay {
     std::string keys;    // one line per request: its number and key byte
     std::string trace;   // up to the request that answers the last frame, times masked
     std::string console;
-    int exitCode;
+    bool served;         // the player asked for a frame after the last one served
 };
 
 // Every "t=" followed by two numbers (blank-padded, separated by a comma) becomes "t=..":
@@ -134,19 +137,25 @@ std::string maskTimes(const std::string &trace)
     return out;
 }
 
-// Plays the replay once.  After the last frame the source falls silent, so the player
-// only repeats its last request until its run ends; the comparison stops at the first
-// request sent after the last frame.
+// Plays the replay once, to the real-clock player: the frames and a few more, whose
+// cycles push the compared part of the trace out of the player's buffer; once it asks
+// for the next one, the player is stopped, its ten-minute run far from over however slow
+// the machine.  The comparison stops at the first request sent after the last frame.
 Replay playReplay(const std::string &name)
 {
+    constexpr int SERVED = FRAMES + 20;   // a cycle writes about 2 KB of trace
     FrameSource source("127.0.3.1", [](int n, const std::vector<std::uint8_t> &) {
-        return n < FRAMES ? replayFrame(n) : std::vector<std::uint8_t>{};
+        return n < SERVED ? replayFrame(n) : std::vector<std::uint8_t>{};
     });
     std::string dir = freshTestDir(name);
     std::string tracePath = dir + "/trace.txt";
-    ChildProcess player({PLAYER_FASTCLOCK, "127.0.3.1", "-F=" + tracePath, "-T=31"}, dir + "/out", dir + "/err");
+    ChildProcess player({PLAYER_PROGRAM, "127.0.3.1", "-F=" + tracePath, "-T=31"}, dir + "/out", dir + "/err");
+    for (int i = 0; i < 12000 && player.running() && source.requests().size() <= SERVED; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     Replay replay;
-    replay.exitCode = player.wait(120);
+    replay.served = source.requests().size() > SERVED;
+    player.signal(SIGKILL);
+    player.wait(30);
     replay.console = readWholeFile(dir + "/err");
 
     auto requests = source.requests();
@@ -166,8 +175,8 @@ Replay playReplay(const std::string &name)
     if (at != std::string::npos)
         trace.resize(at + 1);
     // The program's path and the clock differ from run to run.
-    for (size_t p; (p = trace.find(PLAYER_FASTCLOCK)) != std::string::npos;)
-        trace.replace(p, std::string(PLAYER_FASTCLOCK).size(), "asteroids-player");
+    for (size_t p; (p = trace.find(PLAYER_PROGRAM)) != std::string::npos;)
+        trace.replace(p, std::string(PLAYER_PROGRAM).size(), "asteroids-player");
     replay.trace = maskTimes(trace);
     return replay;
 }
@@ -184,7 +193,7 @@ TEST(GoldenReplay, KeysAndTraceMatchTheGoldenFiles)
     if (std::getenv("AST_UPDATE_GOLDEN") != nullptr) {
         Replay first = playReplay("replay-update-1");
         Replay second = playReplay("replay-update-2");
-        ASSERT_EQ(first.exitCode, 0) << first.console;
+        ASSERT_TRUE(first.served && second.served) << first.console;
         ASSERT_EQ(first.keys, second.keys) << "two runs differ; not rewriting";
         ASSERT_EQ(first.trace, second.trace) << "two runs differ; not rewriting";
         std::ofstream(keysFile, std::ios::binary) << first.keys;
@@ -198,7 +207,7 @@ TEST(GoldenReplay, KeysAndTraceMatchTheGoldenFiles)
     ASSERT_FALSE(goldenTrace.empty()) << "missing " << traceFile;
 
     Replay replay = playReplay("replay");
-    ASSERT_EQ(replay.exitCode, 0) << replay.console;
+    ASSERT_TRUE(replay.served) << replay.console;
     EXPECT_EQ(replay.keys, goldenKeys);
     if (replay.trace == goldenTrace)
         return;
