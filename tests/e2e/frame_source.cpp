@@ -24,9 +24,16 @@ FrameSource::FrameSource(const std::string &address, Script script) : script_(st
 
 FrameSource::~FrameSource()
 {
-    stop_ = true;
-    thread_.join();
+    finish();
     close(socket_);
+}
+
+std::vector<std::vector<std::uint8_t>> FrameSource::finish()
+{
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    return requests();
 }
 
 std::vector<std::vector<std::uint8_t>> FrameSource::requests()
@@ -37,10 +44,15 @@ std::vector<std::vector<std::uint8_t>> FrameSource::requests()
 
 void FrameSource::serve()
 {
-    while (!stop_) {
+    for (;;) {
+        // Once asked to stop, take what is already queued, then end.
+        bool stopping = stop_;
         pollfd p{socket_, POLLIN, 0};
-        if (poll(&p, 1, 20) <= 0)
+        if (poll(&p, 1, stopping ? 0 : 20) <= 0) {
+            if (stopping)
+                return;
             continue;
+        }
         std::uint8_t buf[2048];
         sockaddr_in from{};
         socklen_t fromLength = sizeof from;

@@ -30,6 +30,11 @@ public:
     // Every request received so far.
     std::vector<std::vector<std::uint8_t>> requests();
 
+    // Stops serving after taking every datagram already waiting on the socket, and returns
+    // every request.  Once a player has ended, this holds all it sent: a datagram sent on
+    // loopback is queued before its send returns, whenever this thread gets to run.
+    std::vector<std::vector<std::uint8_t>> finish();
+
 private:
     void serve();
 

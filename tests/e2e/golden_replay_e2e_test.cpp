@@ -158,7 +158,7 @@ Replay playReplay(const std::string &name)
     player.wait(30);
     replay.console = readWholeFile(dir + "/err");
 
-    auto requests = source.requests();
+    auto requests = source.finish();
     for (size_t i = 0; i <= FRAMES && i < requests.size(); ++i) {
         char line[32];
         std::snprintf(line, sizeof line, "%zu %02X\n", i, requests[i].size() > 6 ? requests[i][6] : 0);

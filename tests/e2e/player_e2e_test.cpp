@@ -54,7 +54,7 @@ TEST(PlayerEndToEnd, PlaysAWholeRunAndReportsItsStatistics)
                           TIME_LINE + "\n\npress any key...\n$");
     EXPECT_TRUE(std::regex_search(run.console, statistics)) << run.console;
     EXPECT_GE(printedRunSeconds(run.console), WHOLE_RUN_SECONDS) << run.console;
-    auto requests = source.requests();
+    auto requests = source.finish();
     EXPECT_GT(statistic(run.console, "FrameCounter"), 100);
     EXPECT_LE(statistic(run.console, "FrameCounter"), static_cast<int>(requests.size()));
     ASSERT_GE(requests.size(), 2u);
@@ -74,7 +74,7 @@ TEST(PlayerEndToEnd, StartedBeforeItsServerAsksAgainUntilAnswered)
     PlayerRun run = runPlayer("late-server", "127.0.2.2", "0");
 
     EXPECT_EQ(run.exitCode, 0) << run.console;
-    auto requests = source.requests();
+    auto requests = source.finish();
     ASSERT_GT(requests.size(), 3u);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(requests[i], IDLE_REQUEST) << "request " << i;

@@ -33,6 +33,13 @@ std::string envOr(const char *name, const std::string &fallback)
 std::string wineLoader() { return envOr("WINE64", "/usr/lib/wine/wine64"); }
 std::string windowsPlayer() { return envOr("ASTEROIDS_WINDOWS_PLAYER", ""); }
 
+// The real-clock player of the same build as `fastClockPlayer` (its name without "-fastclock").
+std::string realClockPlayer(std::string fastClockPlayer)
+{
+    std::size_t at = fastClockPlayer.rfind("-fastclock");
+    return at == std::string::npos ? fastClockPlayer : fastClockPlayer.erase(at, std::string("-fastclock").size());
+}
+
 // fp_probe.exe of the same cross build, beside the player's directory.
 std::string windowsProbe()
 {
@@ -191,7 +198,7 @@ TEST(WindowsPlayerUnderWine, PlaysAWholeRunWithTheRealSocketLayer)
     EXPECT_TRUE(std::regex_search(run.trace, std::regex("\r\n\\*ShotAnz=[0-9]+\\* t=[0-9]+,[0-9]+ sent T = THRUST LEFT \r\n$")))
         << run.trace.substr(run.trace.size() > 200 ? run.trace.size() - 200 : 0);
 
-    auto requests = source.requests();
+    auto requests = source.finish();
     ASSERT_GE(requests.size(), 10u);
     EXPECT_EQ(requests.front(), IDLE_REQUEST);
     EXPECT_EQ(requests.back(), LAST_REQUEST);
@@ -264,45 +271,41 @@ TEST(WindowsPlayerUnderWine, FloatingPointResultsMatchTheLinuxBuild)
     EXPECT_EQ(fromTextStream(readWholeFile(dir + "/windows")), expected);
 }
 
-// The real game: asteroids-server on Linux in lock step, the Windows player under Wine
-// for its whole run; then the server is stopped and reports what the player scored.
+// The real game: asteroids-server on Linux in lock step, the Windows player (real clock)
+// under Wine; the server stops by itself after a fixed number of frames, however slow the
+// machine, and reports what the player scored.  Then the player is stopped.
 TEST(WindowsPlayerUnderWine, PlaysTheGameServerAndScores)
 {
+    constexpr int FRAMES = 3000;
     std::string dir = freshTestDir("server");
     std::string report = dir + "/report.json";
     ChildProcess server({SERVER_PROGRAM, "--lockstep", "--bind", "127.0.7.6", "--port", "1979", "--seed", "1979",
-                         "--report", report},
+                         "--frames", std::to_string(FRAMES), "--report", report},
                         dir + "/out", dir + "/err");
     for (int i = 0; i < 500 && readWholeFile(dir + "/err").find(" game on ") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(server.running()) << readWholeFile(dir + "/err");
 
-    PlayerRun run = runWindowsPlayer("server-player", "127.0.7.6", "16");
-    server.signal(SIGTERM);
-    ASSERT_EQ(server.wait(30), 0) << readWholeFile(dir + "/err");
+    std::string trace = dir + "/trace.txt";
+    ChildProcess player({wineLoader(), realClockPlayer(windowsPlayer()), "127.0.7.6", "-F=" + trace, "-T=16"},
+                        dir + "/player.out", dir + "/player.err");
+    ASSERT_EQ(server.wait(300), 0) << readWholeFile(dir + "/err");
+    EXPECT_TRUE(player.running()) << "the player's ten-minute run ended early: " << readWholeFile(dir + "/player.err");
+    player.signal(SIGKILL);
+    player.wait(30);
 
-    EXPECT_EQ(run.exitCode, 0) << run.console;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(run.console, m,
-                                  std::regex(std::string("\r\nMaxObjects   = ([0-9]+)\r\n\r\nFrameCounter = ([0-9]+)\r\n"
-                                                         "\r\nFramesMissed = ([0-9]+)\r\n\r\n") +
-                                             TIME_LINE + "\r\n\r\npress any key...\r\n$")))
-        << run.console;
-    EXPECT_GE(printedRunSeconds(run.console), WHOLE_RUN_SECONDS) << run.console;
-    int frames = std::stoi(m[2]);
-    EXPECT_GT(std::stoi(m[1]), 0);
-    EXPECT_TRUE(std::regex_search(run.trace, std::regex("^SYSMSG WSAStartup rc=0\r\nSYSMSG [^\r\n]*: System has Socket "
-                                                        "Version 2\\.2\r\n(ShotTab\\[[ 0-9]{2}\\] = [^\r\n]*\r\n){87}")))
-        << run.trace.substr(0, 400);
-    EXPECT_GT(countOf(run.trace, "*Shot initiated: a="), 0);
-
+    // Its trace starts with the socket layer and ShotTab (written out long before it stopped).
+    EXPECT_TRUE(std::regex_search(readWholeFile(trace),
+                                  std::regex("^SYSMSG WSAStartup rc=0\r\nSYSMSG [^\r\n]*: System has Socket "
+                                             "Version 2\\.2\r\n(ShotTab\\[[ 0-9]{2}\\] = [^\r\n]*\r\n){87}")))
+        << readWholeFile(trace).substr(0, 400);
     nlohmann::json json = nlohmann::json::parse(readWholeFile(report), nullptr, false);
     ASSERT_TRUE(json.is_object()) << readWholeFile(report);
-    EXPECT_GE(json["frames_sent"].get<long long>(), frames) << "every frame the player decoded came from the server";
+    EXPECT_EQ(json["frames_sent"].get<long long>(), FRAMES);
     EXPECT_GT(json["totals"]["shots_fired"].get<long long>(), 0);
     EXPECT_GT(json["totals"]["score"].get<long long>(), 0) << readWholeFile(dir + "/out");
-    std::printf("the Windows player decoded %d frames and scored %lld points (server report: %s)\n", frames,
-                json["totals"]["score"].get<long long>(), json["totals"].dump().c_str());
+    std::printf("the Windows player scored %lld points in %d frames (server report: %s)\n",
+                json["totals"]["score"].get<long long>(), FRAMES, json["totals"].dump().c_str());
 }
 
 // A trace cut into the cycles of the frames it decoded, in order: the frame number of the
@@ -336,13 +339,6 @@ std::vector<std::pair<int, std::string>> cyclesOf(const std::string &trace, std:
         cycles.emplace_back(starts[i].first, kept);
     }
     return cycles;
-}
-
-// The real-clock player of the same build as `fastClockPlayer` (its name without "-fastclock").
-std::string realClockPlayer(std::string fastClockPlayer)
-{
-    std::size_t at = fastClockPlayer.rfind("-fastclock");
-    return at == std::string::npos ? fastClockPlayer : fastClockPlayer.erase(at, std::string("-fastclock").size());
 }
 
 // The scene's first `frames` frames, one per request, to a real-clock player (argv before
