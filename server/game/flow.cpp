@@ -120,9 +120,8 @@ void gameStep(Game &g, int keys)
     bool firePressed = (keys & BUTTON_FIRE) && !g.fireBefore;
     g.fireBefore = (keys & BUTTON_FIRE) != 0;
 
-    // 1. The end of the frame before: collisions, then an empty field's wave timer.
+    // 1. The end of the frame before: its collisions.
     collideAll(g);
-    runWaveTimer(g);
 
     // 2. The phase: "GAME OVER", "PLAYER 1" or play.
     runPhase(g);
@@ -133,7 +132,8 @@ void gameStep(Game &g, int keys)
     // 3. The main loop's own step of the random register.
     randomByte(g);
 
-    // 4. The ship: its timers, fire, hyperspace, turn and thrust.
+    // 4. The ship: its timers, fire, hyperspace, turn and thrust (shots run out first).
+    ageShots(g);
     runShipTimers(g);
     shipFires(g, firePressed);
     shipHyperspace(g, keys);
@@ -147,4 +147,7 @@ void gameStep(Game &g, int keys)
     moveSaucer(g);
     moveShots(g);
     moveAsteroids(g);
+
+    // 7. An empty field's wave timer, the last explosion's slot freed by the move.
+    runWaveTimer(g);
 }

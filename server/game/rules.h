@@ -40,6 +40,7 @@ void killShip(Game &g);
 // --- shots.cpp --------------------------------------------------------------------------
 
 bool fireShot(Shot *shots, int n, int dir, int x, int y, int vx, int vy);
+void ageShots(Game &g);
 void moveShots(Game &g);
 
 // --- asteroids.cpp: asteroids and waves -------------------------------------------------

@@ -142,11 +142,13 @@ void runShipTimers(Game &g)
             land(g);
         return;
     case ShipState::Exploding:
-        if (--s.timer > 0)
+        if (s.timer > 0) {
+            s.timer -= 1;
             return;
+        }
         if (g.ships > 0) {
             s.state = ShipState::Waiting;
-            s.timer = RESPAWN_WAIT_FRAMES;
+            s.timer = RESPAWN_WAIT_FRAMES - 1;   // this is the first frame after the debris
         } else {
             s.state = ShipState::None;
             g.finishedHighScore = std::max(g.finishedHighScore, g.score);
@@ -159,7 +161,8 @@ void runShipTimers(Game &g)
             s.timer -= 1;
             if (s.timer == RESPAWN_WAIT_FRAMES - RESPAWN_SAUCER_FRAMES)
                 removeSaucer(g);
-            return;
+            if (s.timer > 0)
+                return;
         }
         if (centreIsClear(g))
             placeShip(g);

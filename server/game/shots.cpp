@@ -6,21 +6,22 @@
 
 namespace {
 
-// Shot timers run down every fourth frame; a shot whose timer ends is gone before it is
-// drawn again, so a shot lives 69 to 72 frames, by the frame it was fired in.
-void ageAndMove(Shot *shots, int n, bool age)
+void move(Shot *shots, int n)
 {
     for (int i = 0; i < n; ++i) {
         Shot &s = shots[i];
         if (!s.used)
             continue;
-        if (age && --s.timer == 0) {
-            s.used = false;
-            continue;
-        }
         s.x = wrapX(s.x + s.vx);
         s.y = wrapY(s.y + s.vy);
     }
+}
+
+void age(Shot *shots, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (shots[i].used && --shots[i].timer == 0)
+            shots[i].used = false;
 }
 
 } // namespace
@@ -48,11 +49,22 @@ bool fireShot(Shot *shots, int n, int dir, int x, int y, int vx, int vy)
     return false;
 }
 
-// moveShots: the move step of the frame for every shot.
+// ageShots: before anything fires in a frame.  Shot timers run down every fourth frame
+// and a shot whose timer ends is gone (its slot free for this frame's fire), so a shot is
+// drawn for 69 to 72 frames, by the frame it was fired in.
+void ageShots(Game &g)
+{
+    if (!fourthFrame(g))
+        return;
+    age(g.shipShots, MAX_SHIP_SHOTS);
+    age(g.saucerShots, MAX_SAUCER_SHOTS);
+}
+
+// moveShots: the move step of the frame for every shot, the new ones included.
 void moveShots(Game &g)
 {
-    ageAndMove(g.shipShots, MAX_SHIP_SHOTS, fourthFrame(g));
-    ageAndMove(g.saucerShots, MAX_SAUCER_SHOTS, fourthFrame(g));
+    move(g.shipShots, MAX_SHIP_SHOTS);
+    move(g.saucerShots, MAX_SAUCER_SHOTS);
 }
 
 // The direction whose components point the most nearly along (dx, dy): the smallest
