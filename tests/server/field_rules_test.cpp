@@ -331,6 +331,81 @@ TEST(Collision, NotAcrossTheWrap)
     EXPECT_FALSE(g.asteroids[a].exploding);
 }
 
+// The list of a frame shows the shot on the rock it hits: collisions come after the move
+// and the drawing, so the explosion (and its event) is in the next frame.
+TEST(Collision, HitShownOnTheRockThenTheExplosion)
+{
+    Game g = quietGame();
+    int a = putAsteroid(g, LARGE, 2000, 1000);
+    putShipShot(g, 1700, 1000, 100, 0);   // out of reach now, in reach after its move
+    play(g, 0);
+    EXPECT_TRUE(g.shipShots[0].used);
+    EXPECT_EQ(g.shipShots[0].x, 1800);
+    EXPECT_FALSE(g.asteroids[a].exploding);
+    EXPECT_EQ(g.events & EVENT_ASTEROID, 0);
+    play(g, 0);
+    EXPECT_FALSE(g.shipShots[0].used);
+    EXPECT_TRUE(g.asteroids[a].exploding);
+    EXPECT_NE(g.events & EVENT_ASTEROID, 0);
+}
+
+struct OrderCase {
+    const char *id;
+    bool saucerShot;   // the shot is the saucer's, not the ship's
+    bool saucer;       // a saucer under the shot
+    bool ship;         // the ship under the shot
+    int rocks;         // asteroids under the shot, in slots 0 ..
+    const char *hit;   // "saucer", "ship" or "rock N"
+};
+
+// A mover hits one victim per frame, looked for in the order saucer, ship, asteroids from
+// slot 26 down; a saucer's shot never hits the saucer.
+const OrderCase ORDER_CASES[] = {
+    {"two_rocks_the_higher_slot", false, false, false, 2, "rock 1"},
+    {"three_rocks_the_highest_slot", false, false, false, 3, "rock 2"},
+    {"saucer_before_rocks", false, true, false, 2, "saucer"},
+    {"ship_before_rocks", false, false, true, 2, "ship"},
+    {"saucer_before_ship", false, true, true, 0, "saucer"},
+    {"saucer_shot_passes_the_saucer", true, true, false, 2, "rock 1"},
+    {"saucer_shot_ship_first", true, true, true, 1, "ship"},
+};
+
+class CollisionOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(CollisionOrder, OneVictimInOrder)
+{
+    const OrderCase &c = GetParam();
+    // The shot at X reaches small rocks at X - 80 and the saucer and the ship at X + 80
+    // (eighths); the rocks are out of the saucer's and the ship's own reach.
+    constexpr int X = 3000, Y = 2000;
+    Game g = quietGame(81);
+    g.ship.x = c.ship ? X + 80 : 7000;
+    g.ship.y = c.ship ? Y : 5000;
+    if (c.saucer)
+        putSaucer(g, false, X + 80, Y);
+    for (int i = 0; i < c.rocks; ++i)
+        putAsteroid(g, SMALL, X - 80, Y);
+    Shot s{true, X, Y, 0, 0, SHOT_TIMER};
+    if (c.saucerShot)
+        g.saucerShots[0] = s;
+    else
+        g.shipShots[0] = s;
+    gameStep(g, 0);
+    std::vector<std::string> hits;
+    if (c.saucer && g.saucer.state == SaucerState::Exploding)
+        hits.push_back("saucer");
+    if (c.ship && g.ship.state == ShipState::Exploding)
+        hits.push_back("ship");
+    for (int i = 0; i < c.rocks; ++i)
+        if (g.asteroids[i].exploding)
+            hits.push_back("rock " + std::to_string(i));
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0], c.hit);
+    EXPECT_FALSE(c.saucerShot ? g.saucerShots[0].used : g.shipShots[0].used);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CollisionOrder, ::testing::ValuesIn(ORDER_CASES), caseId<OrderCase>);
+
 // --- Points and the extra ship --------------------------------------------------------
 
 struct PointsCase {
