@@ -10,7 +10,6 @@ constexpr int SAUCER_POINTS_SMALL = 1000;
 constexpr int SAUCER_GATE_LIMIT_START = 5;   // before the first wave; one more per wave
 constexpr int AIM_LEAD_FRAMES = 32;          // the small saucer aims this far behind itself
 constexpr int EDGE_FOLD = 24;                // a random high byte of 24..31: 16..23
-constexpr int COURSE_BEAT = 128;             // frames; the counter's 0 and 128
 
 // A random vertical speed: down, level (twice as likely) or up.
 int pickCourse(Game &g)
@@ -124,7 +123,7 @@ void runSaucer(Game &g)
     }
     if (u.state != SaucerState::Flying)
         return;
-    if (frameCounter(g) % COURSE_BEAT == 0)
+    if (frameCounter(g) % SAUCER_COURSE_FRAMES == 0)
         u.vy = pickCourse(g);
     if (inPlay && --u.fireTimer == 0) {
         u.fireTimer = SAUCER_FIRE_FRAMES;
