@@ -39,7 +39,7 @@ void BM_GameDrawFullest(benchmark::State &state)
         s = Shot{true, 5000, 5000, 0, 0, SHOT_TIMER};
     for (Shot &s : g.saucerShots)
         s = Shot{true, 6000, 5000, 0, 0, SHOT_TIMER};
-    g.saucer = Saucer{SaucerState::Flying, true, 7000, 1000, 0, 0, 100, 100, 0};
+    g.saucer = Saucer{SaucerState::Flying, true, 7000, 1000, 0, 0, 100, 0};
     unsigned char packet[PACKET_SIZE];
     for (auto _ : state) {
         gameDraw(g, packet);

@@ -23,41 +23,41 @@ constexpr int MAX_RESERVE_DRAWN = 20;
 constexpr int OP_LABS = 0xA;
 constexpr int OP_HALT_WORD = 0xB0B0;
 constexpr int OP_JSRL = 0xC;
-constexpr int SHIP_OP = 6;          // the outline's long vectors
+constexpr int SHIP_PAIR_OP = 6;     // the outline's two vectors through the nose
+constexpr int SHIP_MOVE_OP = 4;     // the dark move from the centre
+constexpr int SHIP_EDGE_OP = 5;     // the outline's other vectors and the flame
 constexpr int SHIP_SCALE = 14;
 constexpr int SHIP_BRIGHT = 12;
-constexpr int FLAME_BRIGHT = 10;
 constexpr int DEBRIS_OP = 7;
 constexpr int SHOT_SCALE = 0;
 
 // The ship's 17 drawn orientations of the first quarter turn, in quarter screen units:
-// nose, rear left, rear right, notch left, notch right, flame left, flame tip, flame
-// right.  Orientation s faces s * 4 direction steps; the nose is the facing vector the
-// player knows, the rest is our own outline rotated and rounded.
+// nose, rear left, rear right, notch left, notch right, flame tip.  Orientation s faces
+// s * 4 direction steps; the nose is the facing vector the player knows, the rest is our
+// own outline rotated and rounded.
 struct ShipShape {
-    int p[8][2];
+    int p[6][2];
 };
-constexpr int NOSE = 0, REAR_L = 1, REAR_R = 2, NOTCH_L = 3, NOTCH_R = 4, FLAME_L = 5,
-              FLAME_TIP = 6, FLAME_R = 7;
+constexpr int NOSE = 0, REAR_L = 1, REAR_R = 2, NOTCH_L = 3, NOTCH_R = 4, FLAME_TIP = 5;
 constexpr int SHIP_ORIENTATIONS = 17;
 constexpr ShipShape SHIP_SHAPES[SHIP_ORIENTATIONS] = {
-    {{{56, 0}, {-40, 32}, {-40, -32}, {-24, 24}, {-24, -24}, {-24, 12}, {-56, 0}, {-24, -12}}},      //  0
-    {{{57, 6}, {-43, 28}, {-37, -36}, {-26, 22}, {-22, -26}, {-25, 10}, {-56, -5}, {-23, -14}}},     //  1
-    {{{55, 11}, {-45, 24}, {-33, -39}, {-28, 19}, {-19, -28}, {-26, 7}, {-55, -11}, {-21, -16}}},    //  2
-    {{{54, 17}, {-48, 19}, {-29, -42}, {-30, 16}, {-16, -30}, {-26, 5}, {-54, -16}, {-19, -18}}},    //  3
-    {{{52, 22}, {-49, 14}, {-25, -45}, {-31, 13}, {-13, -31}, {-27, 2}, {-52, -21}, {-18, -20}}},    //  4
-    {{{49, 27}, {-50, 9}, {-20, -47}, {-32, 10}, {-10, -32}, {-27, -1}, {-49, -26}, {-16, -22}}},    //  5
-    {{{47, 31}, {-51, 4}, {-15, -49}, {-33, 7}, {-7, -33}, {-27, -3}, {-47, -31}, {-13, -23}}},      //  6
-    {{{44, 35}, {-51, -1}, {-11, -50}, {-34, 3}, {-3, -34}, {-26, -6}, {-43, -36}, {-11, -25}}},     //  7
-    {{{39, 40}, {-51, -6}, {-6, -51}, {-34, 0}, {0, -34}, {-25, -8}, {-40, -40}, {-8, -25}}},        //  8
-    {{{35, 43}, {-50, -11}, {-1, -51}, {-34, -3}, {3, -34}, {-25, -11}, {-36, -43}, {-6, -26}}},     //  9
-    {{{31, 47}, {-49, -15}, {4, -51}, {-33, -7}, {7, -33}, {-23, -13}, {-31, -47}, {-3, -27}}},      // 10
-    {{{26, 49}, {-47, -20}, {9, -50}, {-32, -10}, {10, -32}, {-22, -16}, {-26, -49}, {-1, -27}}},    // 11
-    {{{21, 51}, {-45, -25}, {14, -49}, {-31, -13}, {13, -31}, {-20, -18}, {-21, -52}, {2, -27}}},    // 12
-    {{{15, 53}, {-42, -29}, {19, -48}, {-30, -16}, {16, -30}, {-18, -19}, {-16, -54}, {5, -26}}},    // 13
-    {{{11, 54}, {-39, -33}, {24, -45}, {-28, -19}, {19, -28}, {-16, -21}, {-11, -55}, {7, -26}}},    // 14
-    {{{6, 56}, {-36, -37}, {28, -43}, {-26, -22}, {22, -26}, {-14, -23}, {-5, -56}, {10, -25}}},     // 15
-    {{{0, 56}, {-32, -40}, {32, -40}, {-24, -24}, {24, -24}, {-12, -24}, {0, -56}, {12, -24}}},      // 16
+    {{{56, 0}, {-40, 32}, {-40, -32}, {-22, 20}, {-22, -20}, {-52, 0}}},      //  0
+    {{{57, 6}, {-43, 28}, {-37, -36}, {-24, 18}, {-20, -22}, {-52, -5}}},     //  1
+    {{{55, 11}, {-45, 24}, {-33, -39}, {-25, 15}, {-18, -24}, {-51, -10}}},   //  2
+    {{{54, 17}, {-48, 19}, {-29, -42}, {-27, 13}, {-15, -26}, {-50, -15}}},   //  3
+    {{{52, 22}, {-49, 14}, {-25, -45}, {-28, 10}, {-13, -27}, {-48, -20}}},   //  4
+    {{{49, 27}, {-50, 9}, {-20, -47}, {-29, 7}, {-10, -28}, {-46, -25}}},     //  5
+    {{{47, 31}, {-51, 4}, {-15, -49}, {-29, 4}, {-7, -29}, {-43, -29}}},      //  6
+    {{{44, 35}, {-51, -1}, {-11, -50}, {-30, 2}, {-4, -29}, {-40, -33}}},     //  7
+    {{{39, 40}, {-51, -6}, {-6, -51}, {-30, -1}, {-1, -30}, {-37, -37}}},     //  8
+    {{{35, 43}, {-50, -11}, {-1, -51}, {-29, -4}, {2, -30}, {-33, -40}}},     //  9
+    {{{31, 47}, {-49, -15}, {4, -51}, {-29, -7}, {4, -29}, {-29, -43}}},      // 10
+    {{{26, 49}, {-47, -20}, {9, -50}, {-28, -10}, {7, -29}, {-25, -46}}},     // 11
+    {{{21, 51}, {-45, -25}, {14, -49}, {-27, -13}, {10, -28}, {-20, -48}}},   // 12
+    {{{15, 53}, {-42, -29}, {19, -48}, {-26, -15}, {13, -27}, {-15, -50}}},   // 13
+    {{{11, 54}, {-39, -33}, {24, -45}, {-24, -18}, {15, -25}, {-10, -51}}},   // 14
+    {{{6, 56}, {-36, -37}, {28, -43}, {-22, -20}, {18, -24}, {-5, -52}}},     // 15
+    {{{0, 56}, {-32, -40}, {32, -40}, {-20, -22}, {20, -22}, {0, -52}}},      // 16
 };
 static_assert(std::size(SHIP_SHAPES) == SHIP_ORIENTATIONS);
 
@@ -123,6 +123,11 @@ void vctr(ListWriter &w, int op, int dx, int dy, int bright)
 // The blank zero-length vector that follows a LABS: its opcode matches the scale.
 void blank(ListWriter &w, int scale) { vctr(w, (7 - scale) & 15, 0, 0, 0); }
 
+// The blanks of the text and the scores, whose opcodes do not follow their scales.
+constexpr int TEXT_BLANK_OP = 7;
+constexpr int HIGH_SCORE_BLANK_OP = 5;
+void blankOp(ListWriter &w, int op) { vctr(w, op, 0, 0, 0); }
+
 void jsrl(ListWriter &w, int address) { w.put(OP_JSRL << 12 | (address & 0xFFF)); }
 
 int screenX(int x) { return x / 8; }
@@ -131,7 +136,7 @@ int screenY(int y) { return y / 8 + 128; }
 void text(ListWriter &w, int sx, int sy, const char *s)
 {
     labs(w, sx, sy, 1);
-    blank(w, 1);
+    blankOp(w, TEXT_BLANK_OP);
     for (; *s != '\0'; ++s) {
         if (*s >= '0' && *s <= '9')
             jsrl(w, CHAR_DIGITS[*s - '0']);
@@ -143,10 +148,10 @@ void text(ListWriter &w, int sx, int sy, const char *s)
 }
 
 // Five digits: the score in tens with leading zeros blank, then the fixed last 0.
-void score(ListWriter &w, int sx, int sy, int scale, int value)
+void score(ListWriter &w, int sx, int sy, int scale, int blank, int value)
 {
     labs(w, sx, sy, scale);
-    blank(w, scale);
+    blankOp(w, blank);
     int tens = (value % 100000) / 10;
     int digits[4] = {tens / 1000, tens / 100 % 10, tens / 10 % 10, tens % 10};
     bool leading = true;
@@ -192,29 +197,37 @@ struct Pen {
     }
 };
 
+// The outline: a dark move from the centre to the left notch, the notch and the right
+// rear edge, then the two vectors of opcode 6 (the first ending at the nose), and the
+// closing vector back to the left notch; the flame's two vectors follow while THRUST is
+// held and bit 2 of the frame counter is set.  Raw magnitudes per quarter unit at scale
+// 14: opcode 4 32, opcode 5 16, opcode 6 8.
 void ship(ListWriter &w, const Game &g)
 {
     const Ship &s = g.ship;
-    if (s.state != ShipState::Alive || !w.room(24))
+    if (s.state != ShipState::Alive || !w.room(20))
         return;
     FoldedShip folded = foldShip(s.dir);
     const ShipShape &shape = *folded.shape;
     int mx = folded.mx, my = folded.my;
-    auto at = [&](int i, int bright, Pen &pen) { pen.to(mx * shape.p[i][0], my * shape.p[i][1], bright); };
+    Pen pen{w, 0, 0};
+    auto at = [&](int i, int op, int rawPerQuarter, int bright) {
+        pen.op = op;
+        pen.rawPerQuarter = rawPerQuarter;
+        pen.to(mx * shape.p[i][0], my * shape.p[i][1], bright);
+    };
 
     labs(w, screenX(s.x), screenY(s.y), SHIP_SCALE);
     blank(w, SHIP_SCALE);
-    Pen pen{w, SHIP_OP, 8};   // scale 14, opcode 6: 32 per unit
-    at(REAR_L, 0, pen);
-    at(NOSE, SHIP_BRIGHT, pen);      // the first outline vector ends at the nose
-    at(REAR_R, SHIP_BRIGHT, pen);
-    at(NOTCH_R, SHIP_BRIGHT, pen);
-    at(NOTCH_L, SHIP_BRIGHT, pen);
-    at(REAR_L, SHIP_BRIGHT, pen);
-    if (s.thrusting && (g.framesPlayed / 4) % 2 == 0) {
-        at(FLAME_L, 0, pen);
-        at(FLAME_TIP, FLAME_BRIGHT, pen);
-        at(FLAME_R, FLAME_BRIGHT, pen);
+    at(NOTCH_L, SHIP_MOVE_OP, 32, 0);
+    at(NOTCH_R, SHIP_EDGE_OP, 16, SHIP_BRIGHT);
+    at(REAR_R, SHIP_EDGE_OP, 16, SHIP_BRIGHT);
+    at(NOSE, SHIP_PAIR_OP, 8, SHIP_BRIGHT);
+    at(REAR_L, SHIP_PAIR_OP, 8, SHIP_BRIGHT);
+    at(NOTCH_L, SHIP_EDGE_OP, 16, SHIP_BRIGHT);
+    if (s.thrusting && (g.framesPlayed & 4) != 0) {
+        at(FLAME_TIP, SHIP_EDGE_OP, 16, SHIP_BRIGHT);
+        at(NOTCH_R, SHIP_EDGE_OP, 16, SHIP_BRIGHT);
     }
 }
 
@@ -285,9 +298,9 @@ void gameDraw(const Game &g, unsigned char *packet)
     w.put(g.framesPlayed % 2 == 1 ? 0xE001 : 0xE201);
 
     if (g.phase == Phase::PlayerText)
-        text(w, 400, 660, "PLAYER 1");
+        text(w, 400, 728, "PLAYER 1");
     else if (g.phase == Phase::GameOver)
-        text(w, 400, 660, "GAME OVER");
+        text(w, 400, 628, "GAME OVER");
 
     for (const Shot &s : g.shipShots)
         shot(w, s);
@@ -301,12 +314,15 @@ void gameDraw(const Game &g, unsigned char *packet)
 
     labs(w, 400, 134, 1);
     jsrl(w, COPYRIGHT);
-    score(w, 100, 876, 1, g.score);
-    labs(w, 160, 852, SHIP_SCALE);
-    int reserve = g.ships - 1;   // the ship in play, or the next one, is not a reserve
-    for (int i = 0; i < std::clamp(reserve, 0, MAX_RESERVE_DRAWN); ++i)
-        jsrl(w, RESERVE_SHIP);
-    score(w, 480, 876, 0, g.highScore);
+    score(w, 100, 876, 1, TEXT_BLANK_OP, g.score);
+    if (g.ships > 0) {
+        labs(w, 160, 852, SHIP_SCALE);   // the ship in play, or the next one, counted
+        for (int i = 0; i < std::min(g.ships, MAX_RESERVE_DRAWN); ++i)
+            jsrl(w, RESERVE_SHIP);
+    }
+    score(w, 480, 876, 0, HIGH_SCORE_BLANK_OP, g.finishedHighScore);
+    labs(w, 768, 876, 1);   // the second player's score: empty in a one-player game
+    blankOp(w, HIGH_SCORE_BLANK_OP);
     labs(w, 508, 508, 0);
     w.word = std::min(w.word, LIST_WORDS - 1);
     packet[2 * w.word] = OP_HALT_WORD & 0xFF;

@@ -1,6 +1,7 @@
-// rng.h -- the game's random numbers: a small seeded generator, the same on every machine
+// rng.h -- a small seeded generator for the tools around the game (the arena's players)
 //
-// The arcade game had a generator of its own; ours is Marsaglia's xorshift32 (shifts 13,
+// The game itself draws from the arcade's shift register (random.h).  This one is
+// Marsaglia's xorshift32 (shifts 13,
 // 17, 5; period 2^32 - 1), started from the seed through one multiply-and-add so that
 // small seeds (0, 1, 2 ...) still give unrelated games and the state is never 0.  Ranges
 // are taken by multiplying into 64 bits and keeping the high word, which needs no

@@ -192,6 +192,205 @@ TEST(Display, ShotsAreDotsAtTheirPlaces)
     }
 }
 
+// One instruction of a list: its opcode and its one or two words.
+struct Instruction {
+    int op;
+    int w0, w1;
+    // Long vectors: raw parts and brightness.
+    int dx() const { return (w1 & 0x400 ? -1 : 1) * (w1 & 0x3FF); }
+    int dy() const { return (w0 & 0x400 ? -1 : 1) * (w0 & 0x3FF); }
+    int bright() const { return w1 >> 12; }
+    // LABS: place and scale.
+    int x() const { return w1 & 0x3FF; }
+    int y() const { return w0 & 0x3FF; }
+    int scale() const { return w1 >> 12; }
+};
+
+// The list's instructions from word 1 to its HALT (included).
+std::vector<Instruction> instructions(const std::vector<unsigned char> &packet)
+{
+    std::vector<Instruction> list;
+    for (int w = 1; w < LIST_WORDS;) {
+        int word = packet[2 * w] | packet[2 * w + 1] << 8;
+        int op = word >> 12;
+        if (op <= 0xA) {
+            list.push_back({op, word, packet[2 * w + 2] | packet[2 * w + 3] << 8});
+            w += 2;
+        } else {
+            list.push_back({op, word, 0});
+            w += 1;
+            if (op == 0xB)
+                break;
+        }
+    }
+    return list;
+}
+
+// In every direction, with and without the flame, the ship's outline has the arcade's
+// structure: LABS at scale 14, the blank 9000 0000, a dark move that is not of opcode 6,
+// two bright vectors (brightness 11 or 12, opcode 4 or 5), the two opcode-6 vectors of
+// brightness 12 with non-zero parts (the first ending at the nose), one closing vector
+// back to where the bright outline began; then, while THRUST is held and bit 2 of the
+// frame counter is set, the flame's two vectors of brightness 12.  The pair is the only
+// opcode-6 brightness-12 pair of the list.
+TEST(Display, ShipOutlineStructureInEveryDirection)
+{
+    for (int d = 0; d < 256; ++d) {
+        for (int frame : {3, 4, 8, 12}) {
+            for (bool thrust : {false, true}) {
+                Game g = quietGame();
+                g.ship.dir = static_cast<std::uint8_t>(d);
+                g.ship.thrusting = thrust;
+                g.framesPlayed = static_cast<std::uint32_t>(frame);
+                std::vector<unsigned char> packet(PACKET_SIZE);
+                gameDraw(g, packet.data());
+                std::vector<Instruction> list = instructions(packet);
+                std::string at = "direction " + std::to_string(d) + " frame " + std::to_string(frame) +
+                                 (thrust ? " thrust" : "");
+                ASSERT_GE(list.size(), 9u) << at;
+                ASSERT_EQ(list[0].op, 0xA) << at;
+                EXPECT_EQ(list[0].scale(), 14) << at;
+                EXPECT_EQ(list[1].w0, 0x9000) << at;
+                EXPECT_EQ(list[1].w1, 0x0000) << at;
+                const Instruction &move = list[2];
+                EXPECT_TRUE(move.op == 4 || move.op == 0xF) << at;
+                EXPECT_EQ(move.bright(), 0) << at;
+                int sumX = 0, sumY = 0;   // in raw units of opcode 4 (32 per quarter unit)
+                auto add = [&](const Instruction &v) {
+                    sumX += v.dx() << (v.op - 4);
+                    sumY += v.dy() << (v.op - 4);
+                };
+                for (int i = 3; i <= 4; ++i) {
+                    EXPECT_TRUE(list[i].op == 4 || list[i].op == 5) << at;
+                    EXPECT_TRUE(list[i].bright() == 11 || list[i].bright() == 12) << at;
+                    add(list[i]);
+                }
+                for (int i = 5; i <= 6; ++i) {
+                    EXPECT_EQ(list[i].op, 6) << at;
+                    EXPECT_EQ(list[i].bright(), 12) << at;
+                    EXPECT_NE(list[i].dx(), 0) << at;
+                    EXPECT_NE(list[i].dy(), 0) << at;
+                    add(list[i]);
+                }
+                int qx = 0, qy = 0;
+                shipFacing(d, &qx, &qy);
+                ASSERT_EQ(move.op, 4) << at;
+                int noseX = 0, noseY = 0;
+                for (int i = 2; i <= 5; ++i) {
+                    noseX += list[i].dx() << (list[i].op - 4);
+                    noseY += list[i].dy() << (list[i].op - 4);
+                }
+                EXPECT_EQ(noseX, 32 * qx) << at;
+                EXPECT_EQ(noseY, 32 * qy) << at;
+                const Instruction &close = list[7];
+                EXPECT_TRUE(close.op != 6 && close.op <= 9 && close.bright() > 0) << at;
+                add(close);
+                EXPECT_EQ(sumX, 0) << at;
+                EXPECT_EQ(sumY, 0) << at;
+                bool flame = thrust && (frame & 4) != 0;
+                int next = 8;
+                if (flame) {
+                    for (int i = 8; i <= 9; ++i) {
+                        EXPECT_TRUE(list[i].op == 4 || list[i].op == 5) << at;
+                        EXPECT_EQ(list[i].bright(), 12) << at;
+                    }
+                    next = 10;
+                }
+                EXPECT_EQ(list[next].op, 0xA) << at;   // the next LABS: nothing more of the ship
+                int pairs = 0;
+                for (std::size_t i = 1; i < list.size(); ++i)
+                    pairs += list[i - 1].op == 6 && list[i].op == 6 && list[i - 1].bright() == 12 &&
+                                     list[i].bright() == 12
+                                 ? 1
+                                 : 0;
+                EXPECT_EQ(pairs, 1) << at;
+            }
+        }
+    }
+}
+
+struct TailCase {
+    const char *id;
+    Phase phase;
+    int ships;
+    int score;
+    int finishedHigh;
+    int expectReserveCalls;   // -1: no LABS for them at all
+    int textY;                // -1: no text
+};
+
+// The text's place, the score, the reserve ships (the ship in play counted), the high
+// score of finished games and the second player's empty place, with their blanks.
+const TailCase TAIL_CASES[] = {
+    {"player_1_three_ships", Phase::PlayerText, 3, 0, 0, 3, 728},
+    {"playing_last_ship", Phase::Playing, 1, 12340, 5000, 1, -1},
+    {"game_over_none_left", Phase::GameOver, 0, 770, 770, -1, 628},
+    {"many_ships", Phase::Playing, 7, 99990, 0, 7, -1},
+};
+
+class ListTail : public ::testing::TestWithParam<TailCase> {};
+
+TEST_P(ListTail, TextScoresAndReserveShips)
+{
+    const TailCase &c = GetParam();
+    Game g = quietGame();
+    g.phase = c.phase;
+    g.ship.state = ShipState::None;
+    g.ships = c.ships;
+    g.score = c.score;
+    g.highScore = std::max(c.score, c.finishedHigh);
+    g.finishedHighScore = c.finishedHigh;
+    std::vector<unsigned char> packet(PACKET_SIZE);
+    gameDraw(g, packet.data());
+    std::vector<Instruction> list = instructions(packet);
+    auto labsAt = [&](int x, int y) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].op == 0xA && list[i].x() == x && list[i].y() == y)
+                return static_cast<int>(i);
+        return -1;
+    };
+    if (c.textY >= 0) {
+        int t = labsAt(400, c.textY);
+        ASSERT_EQ(t, 0);
+        EXPECT_EQ(list[t].scale(), 1);
+        EXPECT_EQ(list[t + 1].w0, 0x7000);
+        EXPECT_EQ(list[t + 1].w1, 0x0000);
+    }
+    int score = labsAt(100, 876);
+    ASSERT_GE(score, 0);
+    EXPECT_EQ(list[score].scale(), 1);
+    EXPECT_EQ(list[score + 1].w0, 0x7000);
+    for (int i = 2; i <= 6; ++i)
+        EXPECT_EQ(list[score + i].op, 0xC);
+    const int digits[10] = {0xADD, 0xB2E, 0xB32, 0xB3A, 0xB41, 0xB48, 0xB4F, 0xB56, 0xB5B, 0xB63};
+    EXPECT_EQ(list[score + 5].w0 & 0xFFF, digits[c.score / 10 % 10]);   // the tens: "00" for 0
+    EXPECT_EQ(list[score + 6].w0 & 0xFFF, 0xADD);
+    int reserve = labsAt(160, 852);
+    if (c.expectReserveCalls < 0) {
+        EXPECT_EQ(reserve, -1);
+    } else {
+        ASSERT_GE(reserve, 0);
+        EXPECT_EQ(list[reserve].scale(), 14);
+        int calls = 0;
+        for (std::size_t i = reserve + 1; i < list.size() && list[i].op == 0xC; ++i)
+            calls += (list[i].w0 & 0xFFF) == 0xA6D ? 1 : 0;
+        EXPECT_EQ(calls, c.expectReserveCalls);
+    }
+    int high = labsAt(480, 876);
+    ASSERT_GE(high, 0);
+    EXPECT_EQ(list[high].scale(), 0);
+    EXPECT_EQ(list[high + 1].w0, 0x5000);
+    EXPECT_EQ(list[high + 5].w0 & 0xFFF, digits[c.finishedHigh / 10 % 10]);   // finished games only
+    int second = labsAt(768, 876);
+    ASSERT_EQ(second, high + 7);
+    EXPECT_EQ(list[second].scale(), 1);
+    EXPECT_EQ(list[second + 1].w0, 0x5000);
+    EXPECT_EQ(list.back().op, 0xB);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ListTail, ::testing::ValuesIn(TAIL_CASES),
+                         [](const auto &info) { return std::string(info.param.id); });
+
 // The fullest frame the game can reach: 27 asteroids, 6 shots, a saucer, the ship under
 // thrust, the opening text and a row of reserve ships.  Still valid, every object found,
 // and the HALT far from the end of the list.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ const ChildCase CHILD_CASES[] = {
     {"five_to_6", 0, 5, 6},            {"six_stays", 0, 6, 6},
     {"minus_six_stays", 10, -16, -6},  {"clamped_high", 31, 15, 31},
     {"clamped_low", -31, -16, -31},    {"edge_31", 16, 15, 31},
+    {"wave_lowest", 0, -16, -16},      {"wave_highest", 0, 15, 15},
+    {"wave_minus_6_from_minus_1", 0, -1, -6},
 };
 
 class ChildVelocity : public ::testing::TestWithParam<ChildCase> {};
@@ -61,7 +64,9 @@ const BreakCase BREAK_CASES[] = {
 class Break : public ::testing::TestWithParam<BreakCase> {};
 
 // A hit asteroid explodes for 37 frames where it was; its children start there, one size
-// smaller, as far as the 27 slots allow, each axis 6..31 eighths per frame.
+// smaller, in the highest free slots, as far as the 27 slots allow, each axis 6..31
+// eighths per frame.  The first child's x and the second child's y are moved apart: their
+// low bytes XORed with twice the low 5 bits of that axis's velocity.
 TEST_P(Break, SplitsIntoChildrenThatFindASlot)
 {
     const BreakCase &c = GetParam();
@@ -69,18 +74,21 @@ TEST_P(Break, SplitsIntoChildrenThatFindASlot)
     for (int i = 0; i < c.others; ++i)
         putAsteroid(g, SMALL, 100 * i, 0);
     int hit = putAsteroid(g, c.size, 2000, 1000, 9, -12);
-    putShipShot(g, 2000 + 9, 1000 - 12);
+    putShipShot(g, 2000, 1000);
     play(g, 0);
     const Asteroid &parent = g.asteroids[hit];
     ASSERT_TRUE(parent.exploding);
+    EXPECT_EQ(parent.x, 2000);   // hit where the list showed it
+    EXPECT_EQ(parent.y, 1000);
     EXPECT_EQ(asteroidsOnField(g), c.others + 1 + c.children);
-    int children = 0;
-    for (int i = 0; i < MAX_ASTEROIDS; ++i) {
-        const Asteroid &a = g.asteroids[i];
-        if (!a.used || a.exploding || i == hit || a.x != 2009 || a.y != 988)
-            continue;   // children start where the parent was hit
+    for (int k = 0; k < c.children; ++k) {
+        const Asteroid &a = g.asteroids[MAX_ASTEROIDS - 1 - k];
+        ASSERT_TRUE(a.used && !a.exploding) << "child " << k;
         EXPECT_EQ(a.size, c.size + 1);
-        children += 1;
+        int startX = a.x - a.vx;   // the children moved once in the frame they were made
+        int startY = a.y - a.vy;
+        EXPECT_EQ(startX, k == 0 ? 2000 ^ 2 * (a.vx & 31) : 2000) << "child " << k;
+        EXPECT_EQ(startY, k == 1 ? 1000 ^ 2 * (a.vy & 31) : 1000) << "child " << k;
         EXPECT_GE(std::abs(a.vx), 6);
         EXPECT_LE(std::abs(a.vx), 31);
         EXPECT_GE(std::abs(a.vy), 6);
@@ -88,7 +96,6 @@ TEST_P(Break, SplitsIntoChildrenThatFindASlot)
         EXPECT_LE(std::abs(a.vx - 9), 16 + 6);
         EXPECT_LE(std::abs(a.vy + 12), 16 + 6);
     }
-    EXPECT_EQ(children, c.children);
     play(g, 0, EXPLOSION_FRAMES - 1);
     EXPECT_TRUE(g.asteroids[hit].exploding);
     play(g, 0);
@@ -99,11 +106,14 @@ INSTANTIATE_TEST_SUITE_P(Table, Break, ::testing::ValuesIn(BREAK_CASES), caseId<
 
 // --- Waves ------------------------------------------------------------------------------
 
-// Waves of 4, 6, 8, 10, then 11 large asteroids, from the left or the bottom edge at 6 to
-// 16 eighths per frame on each axis.  Every later wave loads the saucer timer with 127.
+// Waves of 4, 6, 8, 10, then 11 large asteroids, from the left edge (y high byte 0..23)
+// or the bottom edge, at 6 to 15 eighths per frame on each axis either way (-16 too).
+// Every wave, the first included, loads the saucer timer with 127.
 TEST(Waves, FourSixEightTenThenEleven)
 {
     const int expected[] = {4, 6, 8, 10, 11, 11};
+    std::set<int> speeds;
+    int leftEdge = 0;
     Game g;
     gameInit(g, 5);
     while (g.phase != Phase::Playing)
@@ -116,17 +126,18 @@ TEST(Waves, FourSixEightTenThenEleven)
             if (!a.used)
                 continue;
             EXPECT_EQ(a.size, LARGE);
-            EXPECT_GE(std::abs(a.vx), 6);
-            EXPECT_LE(std::abs(a.vx), 16);
-            EXPECT_GE(std::abs(a.vy), 6);
-            EXPECT_LE(std::abs(a.vy), 16);
-            if (w > 0) {
-                EXPECT_TRUE(a.x == 0 || a.y == 0) << a.x << "," << a.y;
+            for (int v : {a.vx, a.vy}) {
+                EXPECT_TRUE((v >= -16 && v <= -6) || (v >= 6 && v <= 15)) << v;
+                speeds.insert(v);
             }
+            // The first wave has moved once with the first frame of play; later ones not.
+            int x = w == 0 ? (a.x - a.vx + WORLD_W) % WORLD_W : a.x;
+            int y = w == 0 ? (a.y - a.vy + WORLD_H) % WORLD_H : a.y;
+            EXPECT_TRUE((x == 0 && (y & 0xFF) == 0 && y >> 8 <= 23) || (y == 0 && (x & 0xFF) == 0))
+                << x << "," << y;
+            leftEdge += x == 0 ? 1 : 0;
         }
-        if (w > 0) {
-            EXPECT_EQ(g.saucerTimer, SAUCER_WAVE_TIMER);
-        }
+        EXPECT_GE(g.saucerTimer, SAUCER_WAVE_TIMER - 1);   // one tick may have passed
         for (Asteroid &a : g.asteroids)
             a = Asteroid{};
         g.ship.state = ShipState::Hyperspace;   // out of the way of the next wave
@@ -138,6 +149,9 @@ TEST(Waves, FourSixEightTenThenEleven)
         }
         EXPECT_EQ(frames, WAVE_DELAY + 1);   // one frame to see the field empty, then 127
     }
+    EXPECT_GT(leftEdge, 5);
+    EXPECT_LT(leftEdge, 45);
+    EXPECT_TRUE(speeds.count(-16) + speeds.count(-6) + speeds.count(6) > 0);
 }
 
 // The next wave comes 127 frames after the last explosion has ended, and not while a
@@ -317,6 +331,81 @@ TEST(Collision, NotAcrossTheWrap)
     EXPECT_FALSE(g.asteroids[a].exploding);
 }
 
+// The list of a frame shows the shot on the rock it hits: collisions come after the move
+// and the drawing, so the explosion (and its event) is in the next frame.
+TEST(Collision, HitShownOnTheRockThenTheExplosion)
+{
+    Game g = quietGame();
+    int a = putAsteroid(g, LARGE, 2000, 1000);
+    putShipShot(g, 1700, 1000, 100, 0);   // out of reach now, in reach after its move
+    play(g, 0);
+    EXPECT_TRUE(g.shipShots[0].used);
+    EXPECT_EQ(g.shipShots[0].x, 1800);
+    EXPECT_FALSE(g.asteroids[a].exploding);
+    EXPECT_EQ(g.events & EVENT_ASTEROID, 0);
+    play(g, 0);
+    EXPECT_FALSE(g.shipShots[0].used);
+    EXPECT_TRUE(g.asteroids[a].exploding);
+    EXPECT_NE(g.events & EVENT_ASTEROID, 0);
+}
+
+struct OrderCase {
+    const char *id;
+    bool saucerShot;   // the shot is the saucer's, not the ship's
+    bool saucer;       // a saucer under the shot
+    bool ship;         // the ship under the shot
+    int rocks;         // asteroids under the shot, in slots 0 ..
+    const char *hit;   // "saucer", "ship" or "rock N"
+};
+
+// A mover hits one victim per frame, looked for in the order saucer, ship, asteroids from
+// slot 26 down; a saucer's shot never hits the saucer.
+const OrderCase ORDER_CASES[] = {
+    {"two_rocks_the_higher_slot", false, false, false, 2, "rock 1"},
+    {"three_rocks_the_highest_slot", false, false, false, 3, "rock 2"},
+    {"saucer_before_rocks", false, true, false, 2, "saucer"},
+    {"ship_before_rocks", false, false, true, 2, "ship"},
+    {"saucer_before_ship", false, true, true, 0, "saucer"},
+    {"saucer_shot_passes_the_saucer", true, true, false, 2, "rock 1"},
+    {"saucer_shot_ship_first", true, true, true, 1, "ship"},
+};
+
+class CollisionOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(CollisionOrder, OneVictimInOrder)
+{
+    const OrderCase &c = GetParam();
+    // The shot at X reaches small rocks at X - 80 and the saucer and the ship at X + 80
+    // (eighths); the rocks are out of the saucer's and the ship's own reach.
+    constexpr int X = 3000, Y = 2000;
+    Game g = quietGame(81);
+    g.ship.x = c.ship ? X + 80 : 7000;
+    g.ship.y = c.ship ? Y : 5000;
+    if (c.saucer)
+        putSaucer(g, false, X + 80, Y);
+    for (int i = 0; i < c.rocks; ++i)
+        putAsteroid(g, SMALL, X - 80, Y);
+    Shot s{true, X, Y, 0, 0, SHOT_TIMER};
+    if (c.saucerShot)
+        g.saucerShots[0] = s;
+    else
+        g.shipShots[0] = s;
+    gameStep(g, 0);
+    std::vector<std::string> hits;
+    if (c.saucer && g.saucer.state == SaucerState::Exploding)
+        hits.push_back("saucer");
+    if (c.ship && g.ship.state == ShipState::Exploding)
+        hits.push_back("ship");
+    for (int i = 0; i < c.rocks; ++i)
+        if (g.asteroids[i].exploding)
+            hits.push_back("rock " + std::to_string(i));
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0], c.hit);
+    EXPECT_FALSE(c.saucerShot ? g.saucerShots[0].used : g.shipShots[0].used);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CollisionOrder, ::testing::ValuesIn(ORDER_CASES), caseId<OrderCase>);
+
 // --- Points and the extra ship --------------------------------------------------------
 
 struct PointsCase {
@@ -426,9 +515,9 @@ void sendSaucerOff(Game &g)
     ASSERT_EQ(g.saucer.state, SaucerState::None);
 }
 
-// 146 ticks of 4 frames from the first ship; each saucer after that reloads 6 ticks less,
-// down to 32.
-TEST(Saucer, TimerStartsAt146AndReloadsShorter)
+// The first wave loads the timer with 127 ticks of 4 frames; each saucer after that
+// reloads it with the reload, which dropped by 6 at the saucer's launch, down to 32.
+TEST(Saucer, TimerStartsAt127AndReloadsShorter)
 {
     Game g;
     gameInit(g, 11);
@@ -438,8 +527,9 @@ TEST(Saucer, TimerStartsAt146AndReloadsShorter)
         a = Asteroid{};
     g.waveTimer = NEVER;
     int frames = untilSaucer(g, 1000) + 1;   // the frame the ship appeared in counts
-    EXPECT_GT(frames, 4 * 145);
-    EXPECT_LE(frames, 4 * 146);
+    EXPECT_GT(frames, 4 * (SAUCER_WAVE_TIMER - 1));
+    EXPECT_LE(frames, 4 * SAUCER_WAVE_TIMER);
+    EXPECT_EQ(g.saucerReload, SAUCER_FIRST_TIMER - SAUCER_RELOAD_STEP);
     for (int k = 1; k <= 22; ++k) {
         sendSaucerOff(g);
         EXPECT_EQ(g.saucerTimer, std::max(32, 146 - 6 * k)) << "after saucer " << k;
@@ -448,21 +538,137 @@ TEST(Saucer, TimerStartsAt146AndReloadsShorter)
     }
 }
 
-// While the ship is out of play the timer stands still and no saucer comes.
+// While the ship is out of play the timers stand still and no saucer comes.
 TEST(Saucer, OnlyWhileTheShipIsAlive)
 {
     Game g = quietGame();
     g.saucerTimer = 3;
+    g.hitTimer = 5;
     g.ship.state = ShipState::Hyperspace;
     g.ship.timer = NEVER;
     play(g, 0, 100);
     EXPECT_EQ(g.saucer.state, SaucerState::None);
     EXPECT_EQ(g.saucerTimer, 3);
+    EXPECT_EQ(g.hitTimer, 5);
 }
 
-// The first three of a game are large, all are small from 30,000 points, and otherwise
-// small ones grow likelier as the reload shrinks.
-TEST(Saucer, Sizes)
+struct GateCase {
+    const char *id;
+    int wave;
+    int hitTimer;      // ticks since the last asteroid hit, counting down
+    int asteroids;     // on the field
+    int exploding;     // of which explosions
+    bool comes;
+};
+
+// With no rock hit for 80 ticks the saucer comes; otherwise only while the field holds at
+// least one asteroid and fewer than the wave's limit (5 + wave, at most 10), explosions
+// counted.
+const GateCase GATE_CASES[] = {
+    {"no_hits_empty_field", 1, 0, 0, 0, true},
+    {"no_hits_full_field", 1, 0, 27, 0, true},
+    {"hits_empty_field", 1, 80, 0, 0, false},
+    {"hits_one_asteroid", 1, 1, 1, 0, true},
+    {"wave_1_five_under_limit", 1, 80, 5, 0, true},
+    {"wave_1_six_at_limit", 1, 80, 6, 0, false},
+    {"wave_1_explosions_count", 1, 80, 6, 3, false},
+    {"before_wave_1_limit_5", 0, 80, 5, 0, false},
+    {"wave_4_nine", 4, 80, 9, 0, false},
+    {"wave_4_eight", 4, 80, 8, 0, true},
+    {"wave_5_nine_under_10", 5, 80, 9, 0, true},
+    {"wave_5_ten_at_limit", 5, 80, 10, 0, false},
+    {"wave_12_limit_stays_10", 12, 80, 10, 0, false},
+    {"wave_12_nine", 12, 80, 9, 0, true},
+};
+
+class SaucerGate : public ::testing::TestWithParam<GateCase> {};
+
+TEST_P(SaucerGate, OpensOrRetriesInEighteenTicks)
+{
+    const GateCase &c = GetParam();
+    Game g = quietGame(61);
+    g.wave = c.wave;
+    g.hitTimer = c.hitTimer;
+    for (int i = 0; i < c.asteroids; ++i) {   // along the bottom edge, far from everything
+        int slot = putAsteroid(g, SMALL, 300 * i, 0);
+        g.asteroids[slot].exploding = i < c.exploding;
+        g.asteroids[slot].timer = NEVER;
+    }
+    EXPECT_EQ(saucerMayCome(g), c.comes);
+    while ((g.framesPlayed + 1) % 4 != 0)   // the next frame is a tick
+        play(g, 0);
+    g.saucerTimer = 1;
+    play(g, 0, 4);
+    EXPECT_EQ(g.saucer.state == SaucerState::Flying, c.comes);
+    if (!c.comes) {
+        EXPECT_EQ(g.saucerTimer, SAUCER_RETRY_TICKS);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaucerGate, ::testing::ValuesIn(GATE_CASES), caseId<GateCase>);
+
+// A player who keeps hitting rocks in a full field meets no saucer; the hit timer runs
+// out 80 ticks after the last hit and the next test lets it in.
+TEST(SaucerGate, KeptShutByHitsThenOpens)
+{
+    Game g = quietGame(63);
+    g.wave = 1;
+    for (int i = 0; i < 8; ++i)
+        putAsteroid(g, SMALL, 400 * i, 0);
+    g.saucerTimer = 2;
+    int hits = 0;
+    for (int f = 0; f < 2000; ++f) {
+        if (f % 200 == 0) {   // a rock far from the others is hit every 200 frames
+            putAsteroid(g, SMALL, 6000, 5000);
+            putShipShot(g, 6000, 5000);
+            hits += 1;
+        }
+        play(g, 0);
+        ASSERT_EQ(g.saucer.state, SaucerState::None) << "frame " << f;
+    }
+    ASSERT_EQ(hits, 10);
+    ASSERT_GT(g.hitTimer, 0);
+    int frames = untilSaucer(g, 4 * (SAUCER_HIT_TICKS + SAUCER_RETRY_TICKS) + 4);
+    EXPECT_GT(frames, 4 * (SAUCER_HIT_TICKS - 50));   // the last hit was 200 frames before
+}
+
+struct SizeCase {
+    const char *id;
+    int reload;        // after the launch's drop
+    int score;
+    int random;        // the random byte
+    bool small;
+};
+
+// Large while the reload is 128 or more; then small from 30,000 points; otherwise small
+// when the random byte is above half the reload.
+const SizeCase SIZE_CASES[] = {
+    {"first_reload_140", 140, 0, 255, false},
+    {"third_reload_128", 128, 0, 255, false},
+    {"third_large_even_at_30000", 128, SAUCER_ALL_SMALL_SCORE, 255, false},
+    {"fourth_122_byte_61_large", 122, 0, 61, false},
+    {"fourth_122_byte_62_small", 122, 0, 62, true},
+    {"reload_80_byte_40_large", 80, 0, 40, false},
+    {"reload_80_byte_41_small", 80, 0, 41, true},
+    {"shortest_32_byte_16_large", 32, 0, 16, false},
+    {"shortest_32_byte_17_small", 32, 0, 17, true},
+    {"at_30000_always_small", 122, SAUCER_ALL_SMALL_SCORE, 0, true},
+    {"below_30000_by_odds", 122, SAUCER_ALL_SMALL_SCORE - 10, 0, false},
+};
+
+class SaucerSize : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SaucerSize, ByReloadScoreAndRandomByte)
+{
+    const SizeCase &c = GetParam();
+    EXPECT_EQ(saucerIsSmall(c.reload, c.score, c.random), c.small);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaucerSize, ::testing::ValuesIn(SIZE_CASES), caseId<SizeCase>);
+
+// In play: the first three saucers of a game are large, the fourth is small about 3 times
+// in 4, the shortest reload small about 15 times in 16.
+TEST(SaucerSize, FirstThreeLargeThenByOdds)
 {
     Game g = quietGame(23);
     auto launch = [&](int reload) {
@@ -471,25 +677,26 @@ TEST(Saucer, Sizes)
         EXPECT_GT(untilSaucer(g, 8), 0);
         bool small = g.saucer.small;
         g.saucer = Saucer{};
+        g.saucerShots[0] = Shot{};
         return small;
     };
     for (int i = 0; i < 3; ++i)
-        EXPECT_FALSE(launch(SAUCER_FIRST_TIMER)) << "saucer " << i + 1;
-    int smallAtLongReload = 0;
-    int smallAtShortReload = 0;
-    for (int i = 0; i < 400; ++i) {
-        smallAtLongReload += launch(140) ? 1 : 0;
-        smallAtShortReload += launch(SAUCER_RELOAD_MIN) ? 1 : 0;
+        EXPECT_FALSE(launch(g.saucerReload)) << "saucer " << i + 1;
+    EXPECT_EQ(g.saucerReload, 128);
+    int fourth = 0;
+    int shortest = 0;
+    const int n = 400;
+    for (int i = 0; i < n; ++i) {
+        fourth += launch(128) ? 1 : 0;
+        shortest += launch(SAUCER_RELOAD_MIN) ? 1 : 0;
     }
-    EXPECT_GT(smallAtLongReload, 40);
-    EXPECT_GT(smallAtShortReload, smallAtLongReload + 100);
-    g.score = SAUCER_ALL_SMALL_SCORE;
-    for (int i = 0; i < 50; ++i)
-        EXPECT_TRUE(launch(SAUCER_FIRST_TIMER));
+    EXPECT_NEAR(fourth / double(n), 194 / 256.0, 0.08);
+    EXPECT_NEAR(shortest / double(n), 239 / 256.0, 0.06);
 }
 
-// Across at 2 units per frame from its side, a vertical speed of -2, 0 or +2 units picked
-// every 128 frames, gone at the far edge.
+// Enters at a side edge flying level at 2 units per frame, at a height whose high byte is
+// 0..23; the vertical speed of -2, 0 or +2 units changes only on the frame counter's beat
+// (0 and 128); gone at the far edge after 512 moves, the launch frame's included.
 TEST(Saucer, FlightAcrossTheScreen)
 {
     for (std::uint32_t seed = 1; seed <= 6; ++seed) {
@@ -500,8 +707,13 @@ TEST(Saucer, FlightAcrossTheScreen)
         g.ship.timer = NEVER;
         int vx = g.saucer.vx;
         EXPECT_EQ(std::abs(vx), SAUCER_SPEED);
-        EXPECT_EQ(g.saucer.x, vx > 0 ? 0 : WORLD_W - 1);
-        int frames = 0;
+        EXPECT_EQ(g.saucer.x, vx > 0 ? SAUCER_SPEED : WORLD_W - 1 - SAUCER_SPEED);
+        EXPECT_EQ(g.saucer.y & 0xFF, 0);
+        EXPECT_LE(g.saucer.y >> 8, 23);
+        if (g.framesPlayed % 128 != 0) {
+            EXPECT_EQ(g.saucer.vy, 0);
+        }
+        int frames = 1;
         int lastVy = g.saucer.vy;
         while (g.saucer.state == SaucerState::Flying) {
             int x = g.saucer.x;
@@ -512,32 +724,113 @@ TEST(Saucer, FlightAcrossTheScreen)
             EXPECT_EQ(g.saucer.x - x, vx);
             EXPECT_TRUE(g.saucer.vy == -16 || g.saucer.vy == 0 || g.saucer.vy == 16);
             if (g.saucer.vy != lastVy) {
-                EXPECT_EQ(frames % SAUCER_COURSE_FRAMES, 0) << "course changed at " << frames;
+                EXPECT_EQ(g.framesPlayed % SAUCER_COURSE_FRAMES, 0u) << "course changed at " << frames;
             }
             lastVy = g.saucer.vy;
         }
-        EXPECT_EQ(frames, WORLD_W / SAUCER_SPEED);
+        EXPECT_EQ(frames, WORLD_W / SAUCER_SPEED);   // counted from the launch frame's move
     }
 }
 
-// The first shot soon after it appears, then one every 40 frames.
-TEST(Saucer, FiresEveryFortyFrames)
+struct FireCase {
+    const char *id;
+    int score;         // 30,000 and more: small
+    int pause;         // frames the ship is away in the middle of the countdown
+    int expectFirst;   // frames after the launch frame; 0: in it
+};
+
+// The large saucer's first shot 72 frames after it enters, the small one's at once; then
+// one every 40 frames.  The countdown stands while the ship is not in play.
+const FireCase FIRE_CASES[] = {
+    {"large_after_72", 0, 0, SAUCER_LARGE_FIRST_SHOT},
+    {"large_waits_for_the_ship", 0, 30, SAUCER_LARGE_FIRST_SHOT + 30},
+    {"small_at_once", SAUCER_ALL_SMALL_SCORE, 0, 0},
+    {"small_next_waits_for_the_ship", SAUCER_ALL_SMALL_SCORE, 30, 0},
+};
+
+class SaucerFire : public ::testing::TestWithParam<FireCase> {};
+
+TEST_P(SaucerFire, FirstShotThenEveryForty)
 {
+    const FireCase &c = GetParam();
     Game g = quietGame(31);
+    g.score = c.score;
+    g.saucerReload = c.score >= SAUCER_ALL_SMALL_SCORE ? 60 : 200;
     g.saucerTimer = 1;
     ASSERT_GT(untilSaucer(g, 8), 0);
+    ASSERT_EQ(g.saucer.small, c.score >= SAUCER_ALL_SMALL_SCORE);
     std::vector<int> shotFrames;
-    for (int f = 1; f <= 200 && g.saucer.state == SaucerState::Flying; ++f) {
-        play(g, 0);
+    for (int f = 0; f <= 240 && g.saucer.state == SaucerState::Flying; ++f) {
+        if (f > 0) {
+            bool away = f >= 10 && f < 10 + c.pause;
+            g.ship.state = away ? ShipState::Hyperspace : ShipState::Alive;
+            g.ship.timer = NEVER;
+            g.ship.y = (g.saucer.y + WORLD_H / 2) % WORLD_H;   // out of the saucer's way
+            play(g, 0);
+        }
         if (shotsInFlight(g.saucerShots, MAX_SAUCER_SHOTS) > 0)
             shotFrames.push_back(f);
         g.saucerShots[0] = Shot{};   // taken away before they can reach anything
         g.saucerShots[1] = Shot{};
     }
-    ASSERT_GE(shotFrames.size(), 4u);
-    EXPECT_LE(shotFrames[0], 20);
-    for (std::size_t i = 1; i < shotFrames.size(); ++i)
-        EXPECT_EQ(shotFrames[i] - shotFrames[i - 1], SAUCER_FIRE_FRAMES);
+    ASSERT_GE(shotFrames.size(), 3u);
+    EXPECT_EQ(shotFrames[0], c.expectFirst);
+    EXPECT_EQ(shotFrames[1] - shotFrames[0], SAUCER_FIRE_FRAMES + (c.expectFirst == 0 ? c.pause : 0));
+    EXPECT_EQ(shotFrames[2] - shotFrames[1], SAUCER_FIRE_FRAMES);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaucerFire, ::testing::ValuesIn(FIRE_CASES), caseId<FireCase>);
+
+struct AimDirCase {
+    const char *id;
+    int saucerX, saucerY, saucerVx, saucerVy;
+    int shipX, shipY;
+    int expectDir;
+};
+
+// The shorter way round the side edges, less 32 frames of the saucer's own velocity, to
+// an even direction.
+const AimDirCase AIM_DIR_CASES[] = {
+    {"right", 1000, 1000, 0, 0, 3000, 1000, 0},
+    {"up", 1000, 1000, 0, 0, 1000, 3000, 64},
+    {"left_through_the_wrap", 300, 3000, 0, 0, 7800, 3000, 128},
+    {"right_through_the_wrap", 7800, 3000, 0, 0, 300, 3000, 0},
+    {"down", 1000, 3000, 0, 0, 1000, 1000, 192},
+    {"less_its_own_flight", 1000, 1000, SAUCER_SPEED, 0, 1000 + 32 * SAUCER_SPEED, 3000, 64},
+    {"less_its_own_climb", 1000, 1000, -SAUCER_SPEED, SAUCER_SPEED, 1000 - 32 * SAUCER_SPEED, 1000, 192},
+    {"odd_direction_rounded_up", 1000, 1000, 0, 0, 3000, 1000 + 147, 4},
+};
+
+class SaucerAimDir : public ::testing::TestWithParam<AimDirCase> {};
+
+TEST_P(SaucerAimDir, CoarseAndLeading)
+{
+    const AimDirCase &c = GetParam();
+    Game g = quietGame();
+    g.ship.x = c.shipX;
+    g.ship.y = c.shipY;
+    putSaucer(g, true, c.saucerX, c.saucerY);
+    g.saucer.vx = c.saucerVx;
+    g.saucer.vy = c.saucerVy;
+    EXPECT_EQ(saucerAim(g), c.expectDir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaucerAimDir, ::testing::ValuesIn(AIM_DIR_CASES), caseId<AimDirCase>);
+
+// Every aim is an even direction within a step of the exact one.
+TEST(SaucerAimDir, EvenAndWithinAStep)
+{
+    Game g = quietGame();
+    putSaucer(g, true, 4000, 3000);
+    for (int d = 0; d < 256; ++d) {
+        g.ship.x = 4000 + 2000 * cosOf(d) / 127;
+        g.ship.y = 3000 + 2000 * sinOf(d) / 127;
+        int aim = saucerAim(g);
+        int exact = directionTo(g.ship.x - 4000, g.ship.y - 3000);
+        EXPECT_EQ(aim % 2, 0) << d;
+        int off = (aim - exact + 256) % 256;
+        EXPECT_TRUE(off <= 1 || off == 255) << d << " aim " << aim << " exact " << exact;
+    }
 }
 
 struct AimCase {
@@ -550,9 +843,9 @@ struct AimCase {
     double usedError;    // the spread reaches at least this far
 };
 
-// The direction table is whole-numbered, so a shot's flight is off its direction by up to
-// about a degree and a half on top of the aim.
-constexpr double ROUNDING = 1.6;
+// The direction table is whole-numbered and the aim is to even directions, so a shot's
+// flight is off the exact line by up to about three degrees on top of the error.
+constexpr double ROUNDING = 3.0;
 
 const AimCase AIM_CASES[] = {
     {"small_aims_within_22_5", true, 1000, 1000, 4192, 3168, 0, 22.5, 15},
@@ -579,6 +872,7 @@ TEST_P(SaucerAim, ShotsGoWhereTheyShould)
     double worst = 0;
     for (int i = 0; i < 300; ++i) {
         g.saucer.fireTimer = 1;
+        g.saucer.vy = 0;
         play(g, 0);
         const Shot &s = g.saucerShots[0];
         ASSERT_TRUE(s.used);
@@ -591,6 +885,23 @@ TEST_P(SaucerAim, ShotsGoWhereTheyShould)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SaucerAim, ::testing::ValuesIn(AIM_CASES), caseId<AimCase>);
+
+// A saucer that hits an asteroid vanishes: no explosion, no points, its timer not
+// reloaded; the asteroid breaks without points.
+TEST(Saucer, CrashIntoAnAsteroid)
+{
+    Game g = quietGame(71);
+    g.saucerReload = 90;
+    g.saucerTimer = 0;
+    putSaucer(g, false, 2000, 2000);
+    int rock = putAsteroid(g, LARGE, 2000, 2000);
+    play(g, 0);
+    EXPECT_EQ(g.saucer.state, SaucerState::None);
+    EXPECT_TRUE(g.asteroids[rock].exploding);
+    EXPECT_EQ(g.score, 0);
+    EXPECT_EQ(g.saucerTimer, 0);
+    EXPECT_EQ(g.hitTimer, SAUCER_HIT_TICKS);
+}
 
 // --- Game over and the next game ----------------------------------------------------
 

@@ -42,10 +42,11 @@ inline int putAsteroid(Game &g, int size, int x, int y, int vx = 0, int vy = 0)
     return addAsteroid(g, size, x, y, vx, vy);
 }
 
-// A saucer hanging still at (x, y) that neither turns nor fires on its own.
+// A saucer hanging still at (x, y) that does not fire on its own (it may turn on the
+// frame counter's beat, every 128 frames).
 inline void putSaucer(Game &g, bool small, int x, int y)
 {
-    g.saucer = Saucer{SaucerState::Flying, small, x, y, 0, 0, NEVER, NEVER, 0};
+    g.saucer = Saucer{SaucerState::Flying, small, x, y, 0, 0, NEVER, 0};
 }
 
 // The ship is lost to one of its own shots, put on it.
