@@ -15,8 +15,8 @@ FrameSource::FrameSource(const std::string &address, Script script) : script_(st
     local.sin_family = AF_INET;
     local.sin_port = htons(1979);
     local.sin_addr.s_addr = inet_addr(address.c_str());
-    int one = 1;
-    setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // No SO_REUSEADDR: two sources on one address would share its datagrams silently;
+    // the second one's bind fails instead.
     if (socket_ < 0 || bind(socket_, reinterpret_cast<sockaddr *>(&local), sizeof local) < 0)
         throw std::runtime_error("frame source cannot bind " + address + ":1979");
     thread_ = std::thread([this] { serve(); });
