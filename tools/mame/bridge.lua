@@ -262,7 +262,9 @@ end
 goTap = mem:install_write_tap(0x3000, 0x3000, "asteroids-bridge-go", function(offset, data, mask)
     onGo()
 end)
-switchTap0 = mem:install_read_tap(0x2000, 0x2007, "asteroids-bridge-in0", onSwitchRead)
+-- Only the switches the bridge drives: the program polls $2002 (the vector generator's
+-- state) in a tight loop, and every tapped read costs a call into Lua.
+switchTap0 = mem:install_read_tap(0x2003, 0x2004, "asteroids-bridge-in0", onSwitchRead)
 switchTap1 = mem:install_read_tap(0x2400, 0x2407, "asteroids-bridge-in1", onSwitchRead)
 
 -- A stop must get through even while the program never starts the vector generator.
