@@ -73,7 +73,7 @@ control:send("ready " .. tostring(boundPort))
 
 local run = {
     goes = 0, framesSent = 0, requests = 0, ignored = 0, late = 0, sendFailures = 0,
-    started = false, startTime = 0, endTime = 0,
+    started = false, startTime = 0, endTime = 0, longestGap = 0,
 }
 local keys = 0                 -- the keys held on the switches
 local client = nil             -- where frames go: the latest request's sender
@@ -81,6 +81,7 @@ local clientPort = nil
 local answerDue = false        -- lock step: a request waits for its frame
 local warm = not LOCKSTEP      -- lock step: the machine has run to its first game
 local nextDue = nil            -- real time: when the next frame is due
+local lastSent = nil           -- real time: when the last frame went out
 local coinPhase = 0
 local coinDown, startDown = false, false
 local games = {}               -- {score, frames, finished}
@@ -157,6 +158,8 @@ end
 
 -- Real time: a frame later than a whole period after its due time counts as late.
 local function timeFrame(now)
+    if lastSent ~= nil and now - lastSent > run.longestGap then run.longestGap = now - lastSent end
+    lastSent = now
     if nextDue == nil then
         nextDue = now
     else
@@ -195,8 +198,9 @@ local function writeStats()
     local f = io.open(STATS_FILE .. ".part", "w")
     if f == nil then return end
     local seconds = run.started and run.endTime - run.startTime or 0
-    f:write(string.format("frames_sent %d\nrequests %d\nignored %d\nlate %d\nsend_failures %d\ngoes %d\nseconds %.6f\n",
-                          run.framesSent, run.requests, run.ignored, run.late, run.sendFailures, run.goes, seconds))
+    f:write(string.format("frames_sent %d\nrequests %d\nignored %d\nlate %d\nsend_failures %d\ngoes %d\nseconds %.6f\nlongest_gap %.6f\n",
+                          run.framesSent, run.requests, run.ignored, run.late, run.sendFailures, run.goes, seconds,
+                          run.longestGap))
     for i, g in ipairs(games) do
         f:write(string.format("game %d %d %d %d\n", i, g.score, g.frames, g.finished and 1 or 0))
     end

@@ -32,8 +32,8 @@ bool readBridgeStats(const std::string &text, BridgeRun *run)
                 return false;
             g.finished = finished != 0;
             run->games.push_back(g);
-        } else if (key == "seconds") {
-            if (!(in >> run->seconds))
+        } else if (key == "seconds" || key == "longest_gap") {
+            if (!(in >> (key == "seconds" ? run->seconds : run->longestGap)))
                 return false;
         } else {
             std::uint64_t v = 0;
@@ -73,10 +73,10 @@ std::string bridgeReportText(const BridgeOptions &options, const BridgeRun &run)
     double rate = run.seconds > 0 ? static_cast<double>(run.framesSent) / run.seconds : 0.0;
     std::snprintf(head, sizeof head,
                   "asteroids-mame report: %s, the arcade machine in MAME, ROMs in %s\n"
-                  "frames sent %llu in %.1f s (%.1f per second), late %llu\n"
+                  "frames sent %llu in %.1f s (%.1f per second), late %llu, longest gap %.1f ms\n"
                   "requests %llu, other datagrams ignored %llu\n\n",
                   modeName(options), options.rompath.c_str(), static_cast<unsigned long long>(run.framesSent),
-                  run.seconds, rate, static_cast<unsigned long long>(run.lateFrames),
+                  run.seconds, rate, static_cast<unsigned long long>(run.lateFrames), run.longestGap * 1000,
                   static_cast<unsigned long long>(run.requests), static_cast<unsigned long long>(run.ignored));
     std::string out = head;
     out += "  game   score   frames\n";
@@ -113,6 +113,7 @@ nlohmann::json bridgeReportJson(const BridgeOptions &options, const BridgeRun &r
         {"frames_sent", run.framesSent},
         {"seconds", run.seconds},
         {"late_frames", run.lateFrames},
+        {"longest_gap_ms", run.longestGap * 1000},
         {"requests", run.requests},
         {"ignored_datagrams", run.ignored},
         {"send_failures", run.sendFailures},

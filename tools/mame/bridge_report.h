@@ -34,6 +34,7 @@ struct BridgeRun {
     std::uint64_t sendFailures = 0;
     std::uint64_t goes = 0;        // starts of the vector generator, served or not
     double seconds = 0;            // from the first request to the stop
+    double longestGap = 0;         // real time: the longest wait between two frames, seconds
     std::vector<BridgeGame> games;
 };
 
