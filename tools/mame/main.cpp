@@ -292,13 +292,12 @@ int main(int argc, char **argv)
     std::string statsText = readFile(statsPath);
     udpClose(s.control);
     hostRemoveTree(scratch);
-    if (!s.ready) {
-        if (s.stopSent && s.bindError.empty() && s.endedHow == "killed")
-            return EXIT_OK;   // stopped while MAME was still starting: nothing was served
+    // Stopped while MAME was still starting: nothing was served, and the report says so.
+    bool stoppedEarly = !s.ready && s.stopSent && s.bindError.empty() && s.endedHow == "killed";
+    if (!s.ready && !stoppedEarly)
         return explainFailedStart(s, o, log);
-    }
     BridgeRun run;
-    if (!s.done || !readBridgeStats(statsText, &run)) {
+    if (!stoppedEarly && (!s.done || !readBridgeStats(statsText, &run))) {
         std::fprintf(stderr, "asteroids-mame: MAME ended in the middle of the run (%s); its last words:\n%s\n",
                      s.endedHow.c_str(), tail(log, 12).c_str());
         rc = EXIT_MAME;
