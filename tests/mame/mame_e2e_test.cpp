@@ -303,6 +303,13 @@ TEST(MameBridge, ErrorsNameWhatIsWrong)
     for (const char *name : {"035145-04e.ef2", "035144-04e.h2", "035143-02.j2", "035127-02.np3"})
         std::filesystem::copy_file(TESTROM + "/asteroid/" + name, misnamed + "/asteroid/" + name);
     std::filesystem::copy_file(TESTROM + "/asteroid/034602-01.c8", misnamed + "/asteroid/034602-01.C8");
+    std::string loose = dir + "/loose";        // the files, but not in an asteroid/ folder
+    std::string shortFile = dir + "/short";    // one file cut short
+    std::filesystem::create_directories(loose);
+    std::filesystem::create_directories(shortFile);
+    std::filesystem::copy(TESTROM + "/asteroid", loose);
+    std::filesystem::copy(TESTROM + "/asteroid", shortFile + "/asteroid");
+    std::filesystem::resize_file(shortFile + "/asteroid/035127-02.np3", 1000);
     unsigned short busy = freeLoopbackPort();
     std::string error;
     int holder = udpOpen(0x7F000001, busy, &error);
@@ -319,6 +326,8 @@ TEST(MameBridge, ErrorsNameWhatIsWrong)
         {{"wrong-folder", 2, {dir + "/nowhere", "no such folder", "asteroid/"}}, {"--rompath", dir + "/nowhere"}},
         {{"misnamed", 2, {"missing: 034602-01.c8", "034602-01.C8", misnamed + "/asteroid"}},
          {"--rompath", misnamed}},
+        {{"loose-files", 2, {loose + "/asteroid does not exist", "lie in " + loose}}, {"--rompath", loose}},
+        {{"wrong-size", 2, {"wrong size: 035127-02.np3 (1000 bytes, not 2048)"}}, {"--rompath", shortFile}},
         {{"port-in-use", 4, {"cannot listen on port " + std::to_string(busy)}},
          {"--rompath", TESTROM, "--port", std::to_string(busy)}},
         {{"mame-missing", 5, {"install Debian's package mame"}},

@@ -47,7 +47,9 @@ std::string baseName(const std::string &path)
 RomCheck checkRomFolder(const std::string &dir)
 {
     RomCheck c;
-    std::string d = hostAbsolutePath(dir);
+    std::string d = dir;
+    while (d.size() > 1 && d.back() == '/')
+        d.pop_back();
     std::string driver = ROM_DRIVER;
     if (!hostIsDirectory(d)) {
         c.message = "asteroids-mame: --rompath " + dir + ": there is no such folder.\n"
@@ -61,10 +63,11 @@ RomCheck checkRomFolder(const std::string &dir)
     }
     std::string folder = d + "/" + driver;
     c.rompath = d;
-    if (!hostIsDirectory(folder) && baseName(d) == driver) {
+    std::string absolute = hostAbsolutePath(d);
+    if (!hostIsDirectory(folder) && baseName(absolute) == driver) {
         folder = d;
-        std::size_t slash = d.find_last_of('/');
-        c.rompath = slash == 0 ? "/" : d.substr(0, slash);
+        std::size_t slash = absolute.find_last_of('/');
+        c.rompath = slash == 0 ? "/" : absolute.substr(0, slash);
     }
 
     std::vector<std::string> missing, wrongSize, others;
