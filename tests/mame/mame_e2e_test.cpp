@@ -38,16 +38,6 @@ bool mameInstalled()
     return a.good() || b.good();
 }
 
-// Skips the test, with the reason, when MAME or the test program is missing.
-#define REQUIRE_MAME()                                                                                         \
-    do {                                                                                                       \
-        if (!mameInstalled())                                                                                  \
-            GTEST_SKIP() << "MAME is not installed (Debian package mame; ./run installs it for the tests)";    \
-        if (TESTROM.empty())                                                                                   \
-            GTEST_SKIP() << "the MAME test program was not built: cc65 (ca65, ld65) was missing at configure " \
-                            "time (Debian package cc65)";                                                      \
-    } while (0)
-
 struct Bridge {
     std::string dir;
     std::string outPath;
@@ -123,11 +113,23 @@ double turned(double a, double b)
     return d;
 }
 
+// Every test needs MAME and the test program; without them it is skipped, with the reason.
+class MameBridge : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!mameInstalled())
+            GTEST_SKIP() << "MAME is not installed (Debian package mame; ./run installs it for the tests)";
+        if (TESTROM.empty())
+            GTEST_SKIP() << "the MAME test program was not built: cc65 (ca65, ld65) was missing at configure time "
+                            "(Debian package cc65)";
+    }
+};
+
 // The test program in lock step, played by the test itself: the frames, their numbers,
 // what they show, the keys on the switches, and the report after SIGINT.
-TEST(MameBridge, LockStepServesTheTestProgramFrameByFrame)
+TEST_F(MameBridge, LockStepServesTheTestProgramFrameByFrame)
 {
-    REQUIRE_MAME();
     unsigned short port = freeLoopbackPort();
     Bridge bridge = startBridge("lockstep", {"--lockstep", "--port", std::to_string(port)});
     ASSERT_NE(bridge.process, nullptr) << bridge.err();
@@ -209,9 +211,8 @@ TEST(MameBridge, LockStepServesTheTestProgramFrameByFrame)
 
 // Real time: frames come at the machine's own pace whatever the client does; --frames
 // ends the run on its own with the report.
-TEST(MameBridge, RealTimeSendsFramesUntilItsLimit)
+TEST_F(MameBridge, RealTimeSendsFramesUntilItsLimit)
 {
-    REQUIRE_MAME();
     unsigned short port = freeLoopbackPort();
     Bridge bridge = startBridge("realtime", {"--port", std::to_string(port), "--frames", "90"});
     ASSERT_NE(bridge.process, nullptr) << bridge.err();
@@ -232,9 +233,8 @@ TEST(MameBridge, RealTimeSendsFramesUntilItsLimit)
 
 // The real player (fast clock: its ten minutes pass in seconds) against the bridge in
 // lock step for its whole run.
-TEST(MameBridge, RealPlayerPlaysAWholeRunInLockStep)
+TEST_F(MameBridge, RealPlayerPlaysAWholeRunInLockStep)
 {
-    REQUIRE_MAME();
     // The player always talks to port 1979: an address of its own keeps runs apart.
     const std::string address = "127.0.13.1";
     Bridge bridge = startBridge("player", {"--lockstep", "--bind", address, "--port", "1979"});
@@ -292,9 +292,8 @@ struct ErrorCase {
     std::vector<std::string> needles;
 };
 
-TEST(MameBridge, ErrorsNameWhatIsWrong)
+TEST_F(MameBridge, ErrorsNameWhatIsWrong)
 {
-    REQUIRE_MAME();
     std::string dir = freshTestDir("mame-errors");
     std::string empty = dir + "/empty";
     std::string misnamed = dir + "/misnamed";
