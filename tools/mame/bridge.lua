@@ -106,12 +106,22 @@ local function limitReached(now)
     return SECONDS_LIMIT > 0 and run.started and now - run.startTime >= SECONDS_LIMIT
 end
 
+-- "stop" from the launcher stops the run; so does a launcher that has gone (killed, say):
+-- the control socket is connected, so a heartbeat to a closed port comes back refused.
 local function pollControl()
     while true do
-        local msg = control:receive()
-        if msg == nil then return end
+        local msg, err = control:receive()
+        if msg == nil then
+            if err == "connection refused" then stopping = true end
+            return
+        end
         if msg == "stop" then stopping = true end
     end
+end
+
+local function heartbeat()
+    local sent, err = control:send("alive")
+    if sent == nil and err == "connection refused" then stopping = true end
 end
 
 -- Takes one datagram from the link if there is one: a request sets the keys and the
@@ -141,7 +151,7 @@ local function waitRequest()
         if stopping or limitReached(socket.gettime()) then return false end
         local got, request = takeDatagram()
         if request then return true end
-        if not got then socket.select({link, control}, nil, WAIT_SLICE) end
+        if not got and #socket.select({link, control}, nil, WAIT_SLICE) == 0 then heartbeat() end
     end
 end
 
@@ -272,8 +282,11 @@ switchTap0 = mem:install_read_tap(0x2003, 0x2004, "asteroids-bridge-in0", onSwit
 switchTap1 = mem:install_read_tap(0x2400, 0x2407, "asteroids-bridge-in1", onSwitchRead)
 
 -- A stop must get through even while the program never starts the vector generator.
+local framesDone = 0
 frameDone = emu.register_frame_done(function()
     if finished then return end
+    framesDone = framesDone + 1
+    if framesDone % 64 == 0 then heartbeat() end
     pollControl()
     if stopping then finish() end
 end)

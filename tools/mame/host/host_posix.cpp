@@ -108,6 +108,11 @@ int hostSpawn(const std::vector<std::string> &argv, const std::vector<std::pair<
             dup2(in, 0);
         dup2(log, 1);
         dup2(log, 2);
+        // Nothing else of ours: a control socket held open by the child would keep its
+        // port alive after we are gone, and the child could not tell.
+        if (close_range(3, ~0U, 0) != 0)
+            for (int fd = 3; fd < 1024; ++fd)
+                close(fd);
         for (const auto &[name, value] : env)
             setenv(name.c_str(), value.c_str(), 1);
         // Our own stop handlers must not be inherited as ignored or caught.
