@@ -19,6 +19,7 @@ constexpr int HTTP_THREADS = MAX_PAGES + 4;   // every page's stream, and some t
 constexpr int WAIT_MS = 250;                 // a stream looks for the end this often
 constexpr long long IDLE_COMMENT_NS = 1000000000;
 constexpr std::size_t MAX_BODY = 1024;
+constexpr int SEND_BUFFER = 64 * 1024;       // a quarter of a second of frames unsent, at most
 
 std::unique_ptr<httplib::Server> http;
 std::thread httpThread;
@@ -34,6 +35,22 @@ bool fromLoopback(const httplib::Request &req)
 {
     std::uint32_t a = 0;
     return udpParseAddress(req.remote_addr.c_str(), &a) && udpIsLoopback(a);
+}
+
+// Before any route: loopback peers only, GET only, and no body (a Content-Length that is
+// a number, and small).  The status of the refusal, or 0.
+int refusal(const httplib::Request &req)
+{
+    if (!fromLoopback(req))
+        return 403;
+    if (req.method != "GET" && req.method != "HEAD")
+        return 405;
+    if (!req.has_header("Content-Length"))
+        return 0;
+    std::string length = req.get_header_value("Content-Length");
+    if (length.empty() || length.size() > 18 || length.find_first_not_of("0123456789") != std::string::npos)
+        return 400;
+    return std::stoull(length) > MAX_BODY ? 413 : 0;
 }
 
 // The stream of one page: its queue's messages as they come, a comment now and then when
@@ -72,9 +89,13 @@ void serveStream(const httplib::Request &, httplib::Response &res)
 void defineRoutes(httplib::Server &s)
 {
     s.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {
-        if (fromLoopback(req))
+        int status = refusal(req);
+        if (status == 0)
             return httplib::Server::HandlerResponse::Unhandled;
-        res.status = 403;
+        res.status = status;
+        if (res.status == 405)
+            res.set_header("Allow", "GET, HEAD");
+        res.set_content(std::to_string(res.status) + "\n", "text/plain");
         return httplib::Server::HandlerResponse::Handled;
     });
     s.Get("/", [](const httplib::Request &, httplib::Response &res) {
@@ -121,6 +142,7 @@ bool watchStart(std::uint32_t address, std::uint16_t port, bool lockstep, std::u
 {
     http = std::make_unique<httplib::Server>();
     http->new_task_queue = [] { return new httplib::ThreadPool(HTTP_THREADS); };
+    http->set_socket_options([](int socket) { hostListenOptions(socket, SEND_BUFFER); });
     http->set_payload_max_length(MAX_BODY);
     http->set_keep_alive_timeout(2);
     http->set_read_timeout(2);
