@@ -88,7 +88,7 @@ std::shared_ptr<const std::string> frameMessage(Analysis &a, const FeedFrame &f,
     nlohmann::json m = {
         {"index", f.index},   {"keys", f.keys},       {"game", f.game},       {"score", f.score},
         {"ships", f.ships},   {"wave", f.wave},       {"late", f.lateFrames}, {"fps", std::round(fps * 10) / 10},
-        {"dropped", dropped}, {"shapeCount", a.ids.keys.size()},
+        {"dropped", dropped}, {"shapeCount", a.ids.keys.size()}, {"ms", f.timeNs / 1000000},
         {"packet", base64(f.packet, PACKET_SIZE)},    {"record", base64(a.record.data(), a.record.size())},
     };
     return std::make_shared<const std::string>("event: frame\ndata: " + m.dump() + "\n\n");
