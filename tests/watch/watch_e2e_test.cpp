@@ -298,6 +298,52 @@ TEST(WatchStream, CarriesExactlyTheFramesTheGameLinkSends)
     EXPECT_EQ(s.stop(), 0);
 }
 
+// Pages come and go: up to eight watch at once and all get the frames, a ninth is turned
+// away until one of them leaves.
+TEST(WatchStream, PagesJoinAndLeaveUpToEightAtOnce)
+{
+    WatchServer s("pages", "127.0.6.7", {"--lockstep", "--seed", "2", "--watch", "0"});
+    ASSERT_NE(s.httpPort, 0) << s.err();
+    std::vector<std::unique_ptr<StreamReader>> pages;
+    for (int i = 0; i < 8; ++i) {
+        pages.push_back(std::make_unique<StreamReader>(s.address, s.httpPort));
+        std::string name;
+        ASSERT_FALSE(pages.back()->next(&name).is_null()) << "page " << i;
+        ASSERT_EQ(name, "hello");
+    }
+    httplib::Client ninth(s.address, s.httpPort);
+    ninth.set_read_timeout(10, 0);
+    auto refused = ninth.Get("/stream");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 503);
+
+    GameLink link(s.address, s.udpPort);
+    link.request(0x40);
+    Bytes sent = link.receive();
+    for (auto &p : pages) {
+        nlohmann::json f = nextFrame(*p);
+        ASSERT_FALSE(f.is_null());
+        EXPECT_EQ(unbase64(f["packet"]), sent);
+    }
+    pages.erase(pages.begin() + 3);   // one page leaves; its place is free again
+    for (int tries = 0; tries < 100; ++tries) {
+        pages.push_back(std::make_unique<StreamReader>(s.address, s.httpPort));
+        std::string name;
+        nlohmann::json hello = pages.back()->next(&name);
+        if (!hello.is_null() && name == "hello")
+            break;
+        pages.pop_back();   // the server has not noticed the page leave yet
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(pages.size(), 8u);
+    link.request(0x40);
+    sent = link.receive();
+    for (auto &p : pages)
+        EXPECT_EQ(unbase64(nextFrame(*p)["packet"]), sent);
+    pages.clear();
+    EXPECT_EQ(s.stop(), 0);
+}
+
 // What the HTTP side answers to requests it has no use for; the game goes on after them.
 TEST(WatchHttp, BadRequestsGetFourHundredsAndTheGameGoesOn)
 {
