@@ -5,6 +5,7 @@
 #include "recording.h"
 #include "report.h"
 #include "serve.h"
+#include "watch/watch.h"
 
 #include <CLI/CLI.hpp>
 
@@ -14,8 +15,15 @@
 
 namespace {
 
-// The options into o; exits through CLI11 on --help or a bad command line.
-int readOptions(int argc, char **argv, ServerOptions &o)
+// --watch: the live view's address, when asked for.
+struct WatchAddress {
+    bool on = false;
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+};
+
+// The options into o and w; exits through CLI11 on --help or a bad command line.
+int readOptions(int argc, char **argv, ServerOptions &o, WatchAddress &w)
 {
     CLI::App app{"asteroids-server -- the 1979 arcade game Asteroids, served over UDP to asteroids-player"};
     std::string bind = "127.0.0.1";
@@ -28,6 +36,9 @@ int readOptions(int argc, char **argv, ServerOptions &o)
     app.add_option("--seconds", o.seconds, "stop this many seconds after the first request")->check(CLI::PositiveNumber);
     app.add_option("--report", o.reportFile, "also write the report as JSON to this file");
     app.add_option("--record", o.recordFile, "record every frame sent and its keys (docs/recording.md)");
+    std::string watch;
+    CLI::Option *watchOption = app.add_option("--watch", watch, "[ADDRESS:]PORT: serve a live view of the game over HTTP "
+                                              "(on --bind's address unless one is given; loopback only)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
@@ -36,6 +47,12 @@ int readOptions(int argc, char **argv, ServerOptions &o)
     if (!udpParseAddress(bind.c_str(), &o.bindAddress) || !udpIsLoopback(o.bindAddress)) {
         std::fprintf(stderr, "asteroids-server: --bind %s: only loopback addresses (127.x.x.x) are served\n",
                      bind.c_str());
+        return 1;
+    }
+    std::string error;
+    w.on = watchOption->count() > 0;
+    if (w.on && !watchParse(watch, o.bindAddress, &w.address, &w.port, &error)) {
+        std::fprintf(stderr, "asteroids-server: --watch %s: %s\n", watch.c_str(), error.c_str());
         return 1;
     }
     o.seed = seedOption->count() > 0 ? seed : hostSeed();
@@ -55,7 +72,8 @@ bool writeJson(const std::string &path, const nlohmann::json &j)
 int main(int argc, char **argv)
 {
     ServerOptions options;
-    int rc = readOptions(argc, argv, options);
+    WatchAddress watch;
+    int rc = readOptions(argc, argv, options, watch);
     if (rc != 0)
         return rc < 0 ? 0 : rc;
 
@@ -65,11 +83,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "asteroids-server: cannot listen on port %u: %s\n", options.port, error.c_str());
         return 2;
     }
+    if (watch.on && !watchStart(watch.address, watch.port, options.lockstep, options.seed, &error)) {
+        std::fprintf(stderr, "asteroids-server: --watch: %s\n", error.c_str());
+        udpClose(socket);
+        return 2;
+    }
     std::FILE *record = nullptr;
     if (!options.recordFile.empty()) {
         record = recordingCreate(options.recordFile, options.seed);
         if (record == nullptr) {
             std::fprintf(stderr, "asteroids-server: cannot write the recording %s\n", options.recordFile.c_str());
+            watchStop();
             return 3;
         }
     }
@@ -77,12 +101,21 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "asteroids-server: %s game on %u.%u.%u.%u:%u, seed %u\n",
                  options.lockstep ? "lock-step" : "real-time", a >> 24, (a >> 16) & 255, (a >> 8) & 255, a & 255,
                  udpLocalPort(socket), options.seed);
+    if (watch.on) {
+        std::uint32_t w = watch.address;
+        std::fprintf(stderr, "asteroids-server: watch it at http://%u.%u.%u.%u:%u/\n", w >> 24, (w >> 16) & 255,
+                     (w >> 8) & 255, w & 255, watchPort());
+    }
 
     hostCatchStopSignals();
     static Game game;
     gameInit(game, options.seed);
     ServerRun run;
-    rc = serveGame(options, socket, game, run, record);
+    FrameObserver observer;
+    if (watch.on)
+        observer = watchFrame;
+    rc = serveGame(options, socket, game, run, record, observer);
+    watchStop();
     udpClose(socket);
     if (record != nullptr && std::fclose(record) != 0)
         rc = 3;

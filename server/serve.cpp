@@ -19,6 +19,7 @@ struct Loop {
     Game &g;
     ServerRun &run;
     std::FILE *record;
+    const FrameObserver &observer;
     long long startNs = 0;
     long long lastStatusNs = 0;
     int keys = 0x40;              // the key byte in force, as sent
@@ -47,16 +48,20 @@ void showStatus(Loop &l, long long now, bool force)
     std::fflush(stderr);
 }
 
-// Plays one frame with the keys in force, sends it to the latest client, records it.
+// Plays one frame with the keys in force, sends it to the latest client, shows it to the
+// observer, records it.
 void playFrame(Loop &l)
 {
     unsigned char packet[PACKET_SIZE];
     gameStep(l.g, l.keys);
     gameDraw(l.g, packet);
-    if (udpSend(l.socket, packet, PACKET_SIZE, l.client))
+    if (udpSend(l.socket, packet, PACKET_SIZE, l.client)) {
         l.run.framesSent += 1;
-    else
+        if (l.observer)
+            l.observer(l.g, packet, l.keys, l.run);
+    } else {
         l.run.sendFailures += 1;
+    }
     if (l.record != nullptr && !l.recordFailed &&
         !recordingAppend(l.record, recordOf(l.g, l.keys, l.g.framesPlayed - 1, packet)))
         l.recordFailed = true;
@@ -135,9 +140,10 @@ int requestKeys(const unsigned char *data, int length)
 
 // serveGame: called once by main after the socket is open and the game initialised.
 // Leaves the run's counters in run and the games in g; flushes the recording.
-int serveGame(const ServerOptions &options, int socket, Game &g, ServerRun &run, std::FILE *record)
+int serveGame(const ServerOptions &options, int socket, Game &g, ServerRun &run, std::FILE *record,
+              const FrameObserver &observer)
 {
-    Loop l{options, socket, g, run, record};
+    Loop l{options, socket, g, run, record, observer};
     if (options.lockstep)
         runLockstep(l);
     else

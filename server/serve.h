@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 constexpr long long FRAME_NS = 16250000;    // 16.25 ms: about 61.5 frames per second
@@ -38,7 +39,11 @@ struct ServerRun {
 // The key byte of a request, or -1 when the datagram is no request.
 int requestKeys(const unsigned char *data, int length);
 
+// Told of every frame sent: its packet and the key byte it was played with.
+using FrameObserver = std::function<void(const Game &g, const unsigned char *packet, int keys, const ServerRun &run)>;
+
 // Serves the game on an open socket until a limit or a stop signal; the game, the run
-// and the recording (if f is not null) hold everything that happened.  Returns 0, or 3
-// when the recording could not be written.
-int serveGame(const ServerOptions &options, int socket, Game &g, ServerRun &run, std::FILE *record);
+// and the recording (if f is not null) hold everything that happened; observer (if set)
+// sees every frame sent.  Returns 0, or 3 when the recording could not be written.
+int serveGame(const ServerOptions &options, int socket, Game &g, ServerRun &run, std::FILE *record,
+              const FrameObserver &observer = {});

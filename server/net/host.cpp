@@ -2,6 +2,7 @@
 #include "net/host.h"
 
 #include <csignal>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -43,3 +44,10 @@ void hostCatchStopSignals()
 bool hostStopRequested() { return stopRequested != 0; }
 
 bool hostStderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+void hostListenOptions(int socket, int sendBuffer)
+{
+    int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+}

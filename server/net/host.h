@@ -17,3 +17,8 @@ bool hostStopRequested();
 
 // True when standard error is a terminal, where a status line can be kept up to date.
 bool hostStderrIsTerminal();
+
+// For a listening TCP socket: its port may be bound again while old connections linger,
+// but never by a second listener at the same time; the connections it accepts keep at
+// most sendBuffer bytes unsent, so that a peer that stops reading holds up little.
+void hostListenOptions(int socket, int sendBuffer);

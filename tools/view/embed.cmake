@@ -1,10 +1,20 @@
-# embed.cmake -- writes page.html into a C++ source as the array PAGE_TEMPLATE.
-# cmake -DIN=page.html -DOUT=page_template.cpp -P embed.cmake
+# embed.cmake -- writes an HTML page into a C++ source as the array NAME, with the shared
+# drawing script (draw.js) put in where the page holds /*@DRAW_JS@*/.
+# cmake -DIN=page.html -DJS=draw.js -DNAME=PAGE_TEMPLATE -DOUT=page_template.cpp -P embed.cmake
 file(READ "${IN}" content)
+if(DEFINED JS)
+  file(READ "${JS}" script)
+  string(FIND "${content}" "/*@DRAW_JS@*/" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${IN} has no place for ${JS}")
+  endif()
+  string(REPLACE "/*@DRAW_JS@*/" "${script}" content "${content}")
+endif()
 string(FIND "${content}" ")PAGE\"" clash)
 if(NOT clash EQUAL -1)
   message(FATAL_ERROR "${IN} holds the raw string's closing sequence")
 endif()
-file(WRITE "${OUT}" "// page_template.cpp -- generated from page.html by embed.cmake; do not edit\n"
-                    "#include \"page.h\"\n\n"
-                    "const char PAGE_TEMPLATE[] = R\"PAGE(${content})PAGE\";\n")
+get_filename_component(source "${IN}" NAME)
+file(WRITE "${OUT}" "// generated from ${source} by embed.cmake; do not edit\n"
+                    "extern const char ${NAME}[];\n"
+                    "const char ${NAME}[] = R\"PAGE(${content})PAGE\";\n")

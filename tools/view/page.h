@@ -9,6 +9,7 @@
 
 #include "analysis.h"
 #include "picture.h"
+#include "record.h"
 #include "run.h"
 
 #include <cstdint>
@@ -30,18 +31,13 @@ struct PageBuilder {
     std::size_t packedBytes() const { return packed_; }
 
 private:
-    int shapeId(const Call &call);
-
     const RecordedRun &run_;
     const SubroutineShapes &shapes_;
     int from_, count_;
     std::vector<unsigned char> blob_;
-    std::vector<std::pair<int, int>> shapeKeys_;   // (address, scale) of each shape id
+    ShapeIds shapeIds_;
     std::size_t packed_ = 0;
 };
 
 // The page's HTML with its markers, built in from page.html.
 extern const char PAGE_TEMPLATE[];
-
-// Standard base64 of bytes, no line breaks.
-std::string base64(const unsigned char *data, std::size_t size);

@@ -1,0 +1,154 @@
+// watch.test.mjs -- the game server's live page in a real browser: Debian's Chromium, headless, driven by Playwright
+//
+// The game server runs in real time with --watch, the real player plays it, and the page
+// follows the game: it draws the frames as they come (the asteroids it draws are the
+// ones the frame's display list calls), its overlays switch off and on, a second page
+// joins and leaves while the first goes on.  The drawing time per frame that the page
+// measures is printed; the screenshot is kept in the build tree (BUILD_DIR/browser/watch.png).
+//
+//     BUILD_DIR=build node --test tests/browser/
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { chromium } from "playwright-core";
+
+const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
+const BUILD = path.resolve(ROOT, process.env.BUILD_DIR || "build");
+const OUT = path.join(BUILD, "browser");
+const SERVER = path.join(BUILD, "server/asteroids-server");
+const PLAYER = path.join(BUILD, "src/asteroids-player");
+const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
+const ADDRESS = "127.0.2.71";
+const WAIT = { timeout: 20000 };
+
+// Calls to the four asteroid subroutines, found by walking the list as the generator
+// does (two-word VCTR and LABS, JMPL followed, HALT ends).
+function asteroidCalls(packet) {
+  const word = n => packet[2 * n] | packet[2 * n + 1] << 8;
+  const ASTEROIDS = new Set([0x8f3, 0x8ff, 0x90d, 0x91a]);
+  let n = 0, calls = 0;
+  for (let steps = 0; steps < 2048 && n < 512; steps++) {
+    const w = word(n), op = w >> 12;
+    if (op <= 0xa) n += 2;
+    else if (op === 0xb) break;
+    else if (op === 0xc) { if (ASTEROIDS.has(w & 0xfff)) calls++; n++; }
+    else if (op === 0xe) n = w & 0x1ff;
+    else n++;
+  }
+  return calls;
+}
+
+let server, player, context, page, profile, url;
+
+// Starts the server in real time with --watch on a port of the system's choosing; the
+// page's address comes from its standard error.
+async function startServer() {
+  server = spawn(SERVER, ["--bind", ADDRESS, "--seed", "6", "--watch", "0"],
+                 { stdio: ["ignore", "ignore", "pipe"] });
+  return new Promise((ready, fail) => {
+    let text = "";
+    server.stderr.on("data", d => {
+      text += d;
+      const m = /watch it at (http:\/\/[0-9.:]+\/)/.exec(text);
+      if (m) ready(m[1]);
+    });
+    server.on("exit", () => fail(new Error("the server ended before serving: " + text)));
+  });
+}
+
+before(async () => {
+  fs.mkdirSync(OUT, { recursive: true });
+  url = await startServer();
+  // The real player on the real clock, at the game's own pace (the address is this
+  // test's alone, so port 1979 there is free).
+  player = spawn(PLAYER, [ADDRESS], { stdio: ["ignore", "ignore", "ignore"] });
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), "watch-chromium-"));
+  context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    viewport: { width: 1400, height: 900 },
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+           "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  });
+  page = context.pages()[0] || await context.newPage();
+  page.errors = [];
+  page.on("pageerror", e => page.errors.push(String(e)));
+  await page.goto(url);
+  await page.waitForFunction(() => window.watch && window.watch.connected, null, WAIT);
+});
+
+after(async () => {
+  if (page) await page.screenshot({ path: path.join(OUT, "watch.png") }).catch(() => {});
+  if (context) await context.close();
+  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+  if (player) player.kill("SIGTERM");
+  if (server) server.kill("SIGTERM");
+});
+
+const drawn = p => p.evaluate(() => ({ drawn: window.watch.drawn, shown: window.watch.shown, stats: window.watch.stats,
+                                       onScreen: document.getElementById("screen").dataset.frame }));
+
+// Waits until page p has drawn a frame after `after`, and returns what it drew.
+async function nextDrawn(p, after) {
+  await p.waitForFunction(n => window.watch.drawn && window.watch.drawn.frame > n, after, WAIT);
+  return drawn(p);
+}
+
+test("the page draws the frames as they come, each frame's asteroids as its display list calls them", async () => {
+  let last = -1, withAsteroids = 0;
+  for (let i = 0; i < 12; i++) {
+    const { drawn: d, shown, onScreen } = await nextDrawn(page, last);
+    assert.ok(d.frame > last, "frame " + d.frame + " after " + last);
+    assert.equal(shown.index, d.frame);
+    const calls = asteroidCalls(Buffer.from(shown.packet, "base64"));
+    assert.equal(d.asteroids, calls, "asteroid shapes drawn in frame " + d.frame);
+    assert.equal(d.unknownCalls, 0, "every subroutine drawn with the server's shapes");
+    assert.equal(d.asteroidObjects, d.asteroids, "asteroid records of the player's table in frame " + d.frame);
+    assert.equal(onScreen, String(d.frame));
+    if (calls > 0) withAsteroids++;
+    last = d.frame;
+    await page.waitForTimeout(100);
+  }
+  assert.ok(withAsteroids > 0, "asteroids were in play");
+  assert.deepEqual(page.errors, []);
+});
+
+test("an overlay switched off is not drawn, and back on it is", async () => {
+  await page.waitForFunction(() => window.watch.drawn && window.watch.drawn.objects > 0, null, WAIT);
+  for (const [layer, count] of [["objects", "objects"], ["vectors", "asteroids"]]) {
+    await page.uncheck('input[data-layer="' + layer + '"]');
+    const { drawn: off } = await nextDrawn(page, (await drawn(page)).drawn.frame);
+    assert.equal(off.layers[layer], false);
+    assert.equal(off[count], 0, layer + " switched off");
+    await page.check('input[data-layer="' + layer + '"]');
+    await page.waitForFunction(c => window.watch.drawn[c] > 0, count, WAIT);
+  }
+  assert.equal((await drawn(page)).drawn.layers.objects, true);
+});
+
+test("a second page joins, follows the same game, and leaves while the first goes on", async () => {
+  const other = await context.newPage();
+  await other.goto(url);
+  await other.waitForFunction(() => window.watch && window.watch.connected, null, WAIT);
+  const second = (await nextDrawn(other, -1)).drawn;
+  const first = (await nextDrawn(page, second.frame)).drawn;
+  assert.ok(first.frame > second.frame);
+  await other.close();
+  const after = (await nextDrawn(page, first.frame + 30)).drawn;
+  assert.ok(after.frame > first.frame + 30);
+  assert.deepEqual(page.errors, []);
+});
+
+test("the page's own account: frames received and drawn, and the drawing time per frame", async () => {
+  const { stats } = await drawn(page);
+  assert.ok(stats.received > 0 && stats.drawn > 0 && stats.drawn <= stats.received);
+  const frames = await page.evaluate(() => document.getElementById("game").textContent);
+  assert.match(frames, /frames\/s/);
+  assert.match(frames, /late frames/);
+  console.log("page: " + stats.received + " frames received, " + stats.drawn + " drawn, " + stats.lost +
+              " lost; drawing " + stats.drawMs.toFixed(2) + " ms a frame (mean of the last " +
+              stats.drawTimes.length + ")");
+});

@@ -1,0 +1,495 @@
+// watch_e2e_test.cpp -- asteroids-server --watch as a process: the live stream, the HTTP side's errors, the pace
+//
+// The server runs as a child process on an address of each test's own; the tests talk to
+// it over real loopback sockets: UDP for the game, HTTP for the live view.
+#include "e2e/process.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// --- the server ---------------------------------------------------------------------
+
+struct WatchServer {
+    std::string dir, address;
+    int udpPort = 0, httpPort = 0;
+    std::unique_ptr<ChildProcess> process;
+
+    // Starts asteroids-server on address with args (ports of the system's choosing unless
+    // args name them); returns once both ports are known from its standard error.
+    WatchServer(const std::string &name, const std::string &addr, std::vector<std::string> args) : address(addr)
+    {
+        dir = freshTestDir("watch-" + name);
+        std::vector<std::string> argv{SERVER_PROGRAM, "--bind", addr, "--port", "0"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        process = std::make_unique<ChildProcess>(argv, dir + "/out", dir + "/err");
+        std::regex game(" game on [0-9.]+:([0-9]+)"), watch("watch it at http://[0-9.]+:([0-9]+)/");
+        for (int i = 0; i < 1000 && process->running(); ++i) {
+            std::string err = readWholeFile(dir + "/err");
+            std::smatch g, w;
+            if (std::regex_search(err, g, game) && std::regex_search(err, w, watch)) {
+                udpPort = std::stoi(g[1]);
+                httpPort = std::stoi(w[1]);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    std::string err() const { return readWholeFile(dir + "/err"); }
+
+    // Stops it with SIGTERM; its exit code.
+    int stop()
+    {
+        process->signal(SIGTERM);
+        return process->wait(20);
+    }
+};
+
+// --- raw sockets: the game link and HTTP as bytes --------------------------------------
+
+sockaddr_in endpoint(const std::string &address, int port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    inet_pton(AF_INET, address.c_str(), &a.sin_addr);
+    return a;
+}
+
+struct GameLink {
+    int fd = -1;
+    sockaddr_in server{};
+
+    GameLink(const std::string &address, int port) : server(endpoint(address, port))
+    {
+        fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in local = endpoint("127.0.0.1", 0);
+        bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local);
+        timeval tv{10, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+    ~GameLink() { close(fd); }
+
+    void request(int keys)
+    {
+        unsigned char r[8] = {'k', 'e', 'l', 'v', 'o', 'r', static_cast<unsigned char>(keys), 0};
+        sendto(fd, r, sizeof r, 0, reinterpret_cast<sockaddr *>(&server), sizeof server);
+    }
+
+    // One frame; empty when none came within ten seconds.
+    Bytes receive()
+    {
+        Bytes b(2048);
+        ssize_t n = recv(fd, b.data(), b.size(), 0);
+        b.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        return b;
+    }
+};
+
+// A TCP connection that sends request bytes and reads the answer up to its end (or ten
+// seconds); receiveBuffer > 0 shrinks the socket's receive buffer first.
+int connectTo(const std::string &address, int port, int receiveBuffer = 0)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    timeval tv{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    sockaddr_in a = endpoint(address, port);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// One answer: its head and as much body as its Content-Length gives (the connection may
+// stay open after it).
+std::string exchange(const std::string &address, int port, const std::string &request)
+{
+    int fd = connectTo(address, port);
+    if (fd < 0)
+        return "";
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string answer;
+    char buf[4096];
+    std::size_t end = std::string::npos;
+    for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;) {
+        answer.append(buf, static_cast<std::size_t>(n));
+        std::size_t head = answer.find("\r\n\r\n");
+        std::smatch m;
+        if (head != std::string::npos && std::regex_search(answer, m, std::regex("Content-Length: ([0-9]+)\r\n")))
+            end = head + 4 + std::stoul(m[1]);
+        if (answer.size() >= end)
+            break;
+    }
+    close(fd);
+    return answer;
+}
+
+int statusOf(const std::string &answer)
+{
+    std::smatch m;
+    return std::regex_search(answer, m, std::regex("^HTTP/1\\.[01] ([0-9]{3}) ")) ? std::stoi(m[1]) : -1;
+}
+
+Bytes unbase64(const std::string &s)
+{
+    static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    Bytes out;
+    std::uint32_t v = 0;
+    int bits = 0;
+    for (char c : s) {
+        std::size_t d = digits.find(c);
+        if (d == std::string::npos)
+            continue;
+        v = v << 6 | static_cast<std::uint32_t>(d);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<unsigned char>(v >> bits));
+        }
+    }
+    return out;
+}
+
+// --- a page's stream, read on a thread of its own -------------------------------------
+
+class StreamReader {
+public:
+    StreamReader(const std::string &address, int port) : client_(address, port)
+    {
+        client_.set_read_timeout(10, 0);
+        thread_ = std::thread([this] {
+            client_.Get("/stream", [this](const char *data, std::size_t n) {
+                std::lock_guard<std::mutex> hold(lock_);
+                text_.append(data, n);
+                for (std::size_t end; (end = text_.find("\n\n")) != std::string::npos; text_.erase(0, end + 2))
+                    parse(text_.substr(0, end));
+                ready_.notify_all();
+                return !stop_;
+            });
+            std::lock_guard<std::mutex> hold(lock_);
+            ended_ = true;
+            ready_.notify_all();
+        });
+    }
+    ~StreamReader()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            stop_ = true;
+        }
+        client_.stop();
+        thread_.join();
+    }
+
+    // The next event's data as JSON, with its name in *name; null after ten seconds or
+    // at the stream's end.
+    nlohmann::json next(std::string *name)
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        ready_.wait_for(hold, std::chrono::seconds(10), [this] { return !events_.empty() || ended_; });
+        if (events_.empty())
+            return nullptr;
+        auto [n, data] = events_.front();
+        events_.pop_front();
+        *name = n;
+        return nlohmann::json::parse(data);
+    }
+
+    std::size_t waiting()
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        return events_.size();
+    }
+
+private:
+    void parse(const std::string &event)
+    {
+        std::smatch m;
+        if (std::regex_search(event, m, std::regex("^event: ([a-z]+)\ndata: (.*)$")))
+            events_.emplace_back(m[1], m[2]);
+    }
+
+    httplib::Client client_;
+    std::thread thread_;
+    std::mutex lock_;
+    std::condition_variable ready_;
+    std::string text_;
+    std::deque<std::pair<std::string, std::string>> events_;
+    bool stop_ = false, ended_ = false;
+};
+
+nlohmann::json nextFrame(StreamReader &r)
+{
+    std::string name;
+    for (nlohmann::json e = r.next(&name); !e.is_null(); e = r.next(&name))
+        if (name == "frame")
+            return e;
+    return nullptr;
+}
+
+nlohmann::json reportOf(const std::string &path)
+{
+    std::ifstream in(path);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+// --- the tests ---------------------------------------------------------------------------
+
+// In lock step every frame the link sends reaches a page that keeps up, byte for byte,
+// in order, with the keys it was played with; two pages get the same frames.
+TEST(WatchStream, CarriesExactlyTheFramesTheGameLinkSends)
+{
+    WatchServer s("frames", "127.0.6.1", {"--lockstep", "--seed", "11", "--watch", "0"});
+    ASSERT_NE(s.httpPort, 0) << s.err();
+    StreamReader page(s.address, s.httpPort), second(s.address, s.httpPort);
+    for (StreamReader *r : {&page, &second}) {
+        std::string name;
+        nlohmann::json hello = r->next(&name);
+        ASSERT_EQ(name, "hello");
+        EXPECT_EQ(hello["lockstep"], true);
+        EXPECT_EQ(hello["seed"], 11);
+    }
+    GameLink link(s.address, s.udpPort);
+    const int frames = 400;
+    int shapesSeen = 0;
+    for (int i = 0; i < frames; ++i) {
+        int keys = 0x40 | (i * 7 % 32);
+        link.request(keys);
+        Bytes sent = link.receive();
+        ASSERT_EQ(sent.size(), 1026u) << "frame " << i;
+        for (StreamReader *r : {&page, &second}) {
+            nlohmann::json f = nextFrame(*r);
+            ASSERT_FALSE(f.is_null()) << "frame " << i << " on the stream";
+            ASSERT_EQ(f["index"], i);
+            ASSERT_EQ(unbase64(f["packet"]), sent) << "frame " << i;
+            EXPECT_EQ(f["keys"], keys);
+            EXPECT_EQ(f["game"], 1);
+            EXPECT_EQ(f["dropped"], 0);
+            EXPECT_FALSE(unbase64(f["record"]).empty());
+            shapesSeen = f["shapeCount"];
+        }
+    }
+    EXPECT_EQ(page.waiting(), 0u) << "no frame the link did not send";
+    nlohmann::json shapes = nlohmann::json::parse(httplib::Client(s.address, s.httpPort).Get("/shapes")->body);
+    EXPECT_EQ(static_cast<int>(shapes.size()), shapesSeen);
+    EXPECT_EQ(s.stop(), 0);
+}
+
+// Pages come and go: up to eight watch at once and all get the frames, a ninth is turned
+// away until one of them leaves.
+TEST(WatchStream, PagesJoinAndLeaveUpToEightAtOnce)
+{
+    WatchServer s("pages", "127.0.6.7", {"--lockstep", "--seed", "2", "--watch", "0"});
+    ASSERT_NE(s.httpPort, 0) << s.err();
+    std::vector<std::unique_ptr<StreamReader>> pages;
+    for (int i = 0; i < 8; ++i) {
+        pages.push_back(std::make_unique<StreamReader>(s.address, s.httpPort));
+        std::string name;
+        ASSERT_FALSE(pages.back()->next(&name).is_null()) << "page " << i;
+        ASSERT_EQ(name, "hello");
+    }
+    httplib::Client ninth(s.address, s.httpPort);
+    ninth.set_read_timeout(10, 0);
+    auto refused = ninth.Get("/stream");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 503);
+
+    GameLink link(s.address, s.udpPort);
+    link.request(0x40);
+    Bytes sent = link.receive();
+    for (auto &p : pages) {
+        nlohmann::json f = nextFrame(*p);
+        ASSERT_FALSE(f.is_null());
+        EXPECT_EQ(unbase64(f["packet"]), sent);
+    }
+    pages.erase(pages.begin() + 3);   // one page leaves; its place is free again
+    for (int tries = 0; tries < 100; ++tries) {
+        pages.push_back(std::make_unique<StreamReader>(s.address, s.httpPort));
+        std::string name;
+        nlohmann::json hello = pages.back()->next(&name);
+        if (!hello.is_null() && name == "hello")
+            break;
+        pages.pop_back();   // the server has not noticed the page leave yet
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(pages.size(), 8u);
+    link.request(0x40);
+    sent = link.receive();
+    for (auto &p : pages)
+        EXPECT_EQ(unbase64(nextFrame(*p)["packet"]), sent);
+    pages.clear();
+    EXPECT_EQ(s.stop(), 0);
+}
+
+// What the HTTP side answers to requests it has no use for; the game goes on after them.
+TEST(WatchHttp, BadRequestsGetFourHundredsAndTheGameGoesOn)
+{
+    struct Case {
+        const char *id;
+        std::string request;
+        int status;
+    };
+    const Case cases[] = {
+        {"garbage", "GARBAGE\r\n\r\n", 400},
+        {"no-version", "GET /\r\n\r\n", 400},
+        {"unknown-path", "GET /etc/passwd HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
+        {"dot-dot", "GET /../../etc/passwd HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
+        {"post", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nConnection: close\r\n\r\nhi", 405},
+        {"delete", "DELETE /stream HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 405},
+        {"huge-body", "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 100000000\r\nConnection: close\r\n\r\n", 413},
+        {"bad-length", "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: -5\r\nConnection: close\r\n\r\n", 400},
+        {"long-line", "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 414},
+    };
+    WatchServer s("bad", "127.0.6.2", {"--lockstep", "--seed", "3", "--watch", "0"});
+    ASSERT_NE(s.httpPort, 0) << s.err();
+    GameLink link(s.address, s.udpPort);
+    for (const Case &c : cases) {
+        std::string answer = exchange(s.address, s.httpPort, c.request);
+        int status = statusOf(answer);
+        EXPECT_EQ(status, c.status) << c.id << ": " << answer.substr(0, 200);
+        link.request(0x40);
+        EXPECT_EQ(link.receive().size(), 1026u) << "the game after " << c.id;
+    }
+    std::string page = exchange(s.address, s.httpPort, "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(statusOf(page), 200);
+    EXPECT_NE(page.find("<canvas id=\"screen\""), std::string::npos);
+    EXPECT_NE(page.find("function drawFrame("), std::string::npos) << "the viewer's drawing script, built in";
+    EXPECT_EQ(s.stop(), 0);
+}
+
+// Command lines that must not start a live view, and what the server says.
+TEST(WatchCommandLine, AddressesOffLoopbackAndBadPortsAreRefused)
+{
+    struct Case {
+        const char *id;
+        std::vector<std::string> args;
+        int exitCode;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"private-address", {"--watch", "10.0.0.1:8979"}, 1, "only loopback"},
+        {"any-address", {"--watch", "0.0.0.0:8979"}, 1, "only loopback"},
+        {"bind-off-loopback", {"--bind", "192.168.1.1", "--watch", "8979"}, 1, "only loopback"},
+        {"watch-off-bind", {"--bind", "127.0.6.3", "--watch", "192.168.1.1:8979"}, 1, "only loopback"},
+        {"not-an-address", {"--watch", "localhost:8979"}, 1, "not an IPv4 address"},
+        {"not-a-port", {"--watch", "127.0.0.1:http"}, 1, "not a port number"},
+        {"port-too-big", {"--watch", "70000"}, 1, "not a port number"},
+        {"empty", {"--watch", ""}, 1, "not a port number"},
+    };
+    for (const Case &c : cases) {
+        std::string dir = freshTestDir(std::string("watch-cli-") + c.id);
+        std::vector<std::string> argv{SERVER_PROGRAM, "--port", "0", "--lockstep"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ChildProcess p(argv, dir + "/out", dir + "/err");
+        EXPECT_EQ(p.wait(20), c.exitCode) << c.id;
+        EXPECT_NE(readWholeFile(dir + "/err").find(c.message), std::string::npos) << c.id << ": "
+                                                                                  << readWholeFile(dir + "/err");
+    }
+}
+
+// A port another server's live view holds cannot be taken: exit code 2, as for the game's.
+TEST(WatchCommandLine, ATakenPortEndsTheServer)
+{
+    WatchServer first("taken", "127.0.6.4", {"--lockstep", "--watch", "0"});
+    ASSERT_NE(first.httpPort, 0) << first.err();
+    std::string dir = freshTestDir("watch-taken-second");
+    ChildProcess second({SERVER_PROGRAM, "--bind", "127.0.6.4", "--port", "0", "--lockstep", "--watch",
+                         std::to_string(first.httpPort)},
+                        dir + "/out", dir + "/err");
+    EXPECT_EQ(second.wait(20), 2);
+    EXPECT_NE(readWholeFile(dir + "/err").find("cannot listen"), std::string::npos) << readWholeFile(dir + "/err");
+    EXPECT_EQ(first.stop(), 0);
+}
+
+// One real-time run of `seconds`, with a page that never reads its stream when stall is
+// set, and a page that reads; the run's report and what the reading page got.
+struct PaceRun {
+    nlohmann::json report;
+    int framesRead = 0;
+    std::uint64_t lastIndex = 0;
+    int stalledFrames = 0;    // frames that reached the stalled page's socket in the end
+};
+
+PaceRun realTimeRun(const std::string &name, const std::string &address, bool stall)
+{
+    PaceRun out;
+    std::string reportFile = freshTestDir("watch-pace-report-" + name) + "/report.json";
+    WatchServer s(name, address, {"--seconds", "4", "--seed", "5", "--watch", "0", "--report", reportFile});
+    if (s.httpPort == 0)
+        return out;
+    int stalled = -1;
+    if (stall) {
+        // A small receive buffer, so that the server's writes to it soon have nowhere to go.
+        stalled = connectTo(address, s.httpPort, 2048);
+        std::string get = "GET /stream HTTP/1.1\r\nHost: x\r\n\r\n";
+        send(stalled, get.data(), get.size(), MSG_NOSIGNAL);
+    }
+    {
+        StreamReader page(address, s.httpPort);
+        GameLink link(address, s.udpPort);
+        link.request(0x40);   // the real-time game starts with the first request and goes on alone
+        for (nlohmann::json f = nextFrame(page); !f.is_null(); f = nextFrame(page)) {
+            out.framesRead += 1;
+            out.lastIndex = f["index"];
+        }
+    }
+    s.process->wait(20);
+    if (stalled >= 0) {
+        std::string got;
+        char buf[65536];
+        for (ssize_t n; (n = recv(stalled, buf, sizeof buf, 0)) > 0;)
+            got.append(buf, static_cast<std::size_t>(n));
+        for (std::size_t at = 0; (at = got.find("event: frame", at)) != std::string::npos; at += 12)
+            out.stalledFrames += 1;
+        close(stalled);
+    }
+    out.report = reportOf(reportFile);
+    return out;
+}
+
+// A page that never reads does not change the game's pace, nor what another page gets.
+// Late frames depend on how busy the machine is, so the two runs are compared generously.
+TEST(WatchPace, APageThatNeverReadsDoesNotSlowTheGame)
+{
+    PaceRun alone = realTimeRun("alone", "127.0.6.5", false);
+    PaceRun stalled = realTimeRun("stalled", "127.0.6.6", true);
+    for (const PaceRun *r : {&alone, &stalled}) {
+        ASSERT_TRUE(r->report.is_object());
+        ASSERT_GT(r->report["frames_sent"].get<int>(), 0);
+    }
+    int lateAlone = alone.report["late_frames"], lateStalled = stalled.report["late_frames"];
+    int sent = stalled.report["frames_sent"];
+    EXPECT_LE(lateStalled, 2 * lateAlone + sent / 10) << "late frames: " << lateStalled << " with a stalled page, "
+                                                       << lateAlone << " without";
+    EXPECT_GE(sent, alone.report["frames_sent"].get<int>() * 8 / 10);
+    EXPECT_GE(stalled.framesRead, sent / 2) << "the reading page went on beside the stalled one";
+    EXPECT_GE(stalled.lastIndex + 1, static_cast<std::uint64_t>(sent) * 9 / 10);
+    EXPECT_LT(stalled.stalledFrames, sent / 2) << "the page that never read lost frames";
+    std::printf("late frames %d alone, %d beside a stalled page; the stalled page got %d of %d frames\n",
+                lateAlone, lateStalled, stalled.stalledFrames, sent);
+}
+
+} // namespace
