@@ -11,9 +11,8 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { chromium } from "playwright-core";
+import { asteroidCalls, closeChromium, launchChromium } from "./support.mjs";
 
 const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
 const BUILD = path.resolve(ROOT, process.env.BUILD_DIR || "build");
@@ -21,7 +20,6 @@ const OUT = path.join(BUILD, "browser");
 const VIEW = path.join(BUILD, "tools/view/asteroids-view");
 const SERVER = path.join(BUILD, "server/asteroids-server");
 const PLAYER = path.join(BUILD, "src/asteroids-player");
-const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
 const ADDRESS = "127.0.2.70";
 const SEED = 6;        // a game in which the player loses a ship within the frames below
 const FRAMES = 6000;   // a hundred seconds of play
@@ -58,26 +56,9 @@ function readRecording(file) {
   return frames;
 }
 
-// Calls to the four asteroid subroutines, found by walking the list as the generator
-// does (two-word VCTR and LABS, JMPL followed, HALT ends).
-function asteroidCalls(packet) {
-  const word = n => packet[2 * n] | packet[2 * n + 1] << 8;
-  const ASTEROIDS = new Set([0x8f3, 0x8ff, 0x90d, 0x91a]);
-  let n = 0, calls = 0;
-  for (let steps = 0; steps < 2048 && n < 512; steps++) {
-    const w = word(n), op = w >> 12;
-    if (op <= 0xa) n += 2;
-    else if (op === 0xb) break;
-    else if (op === 0xc) { if (ASTEROIDS.has(w & 0xfff)) calls++; n++; }
-    else if (op === 0xe) n = w & 0x1ff;
-    else n++;
-  }
-  return calls;
-}
-
 // --- the browser ---------------------------------------------------------------------
 
-let context, page, recording, profile, pageFile;
+let browser, context, page, recording, pageFile;
 
 before(async () => {
   fs.mkdirSync(OUT, { recursive: true });
@@ -88,14 +69,8 @@ before(async () => {
   const html = pageFile = path.join(OUT, "view.html");
   execFileSync(VIEW, [rec, "-o", html], { stdio: ["ignore", "ignore", "inherit"] });
 
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), "view-chromium-"));
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM,
-    headless: true,
-    viewport: { width: 1400, height: 900 },
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-           "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-  });
+  browser = await launchChromium("view");
+  context = browser.context;
   page = context.pages()[0] || await context.newPage();
   // The page must need nothing from outside: any request but the file itself fails the test.
   page.requests = [];
@@ -111,8 +86,7 @@ after(async () => {
     await page.evaluate(() => window.view.show(1500)).catch(() => {});
     await page.screenshot({ path: path.join(OUT, "view.png") }).catch(() => {});
   }
-  if (context) await context.close();
-  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+  if (browser) await closeChromium(browser);
 });
 
 const drawn = () => page.evaluate(() => window.view.drawn);

@@ -11,37 +11,18 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { chromium } from "playwright-core";
+import { asteroidCalls, closeChromium, launchChromium } from "./support.mjs";
 
 const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
 const BUILD = path.resolve(ROOT, process.env.BUILD_DIR || "build");
 const OUT = path.join(BUILD, "browser");
 const SERVER = path.join(BUILD, "server/asteroids-server");
 const PLAYER = path.join(BUILD, "src/asteroids-player");
-const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
 const ADDRESS = "127.0.2.71";
 const WAIT = { timeout: 20000 };
 
-// Calls to the four asteroid subroutines, found by walking the list as the generator
-// does (two-word VCTR and LABS, JMPL followed, HALT ends).
-function asteroidCalls(packet) {
-  const word = n => packet[2 * n] | packet[2 * n + 1] << 8;
-  const ASTEROIDS = new Set([0x8f3, 0x8ff, 0x90d, 0x91a]);
-  let n = 0, calls = 0;
-  for (let steps = 0; steps < 2048 && n < 512; steps++) {
-    const w = word(n), op = w >> 12;
-    if (op <= 0xa) n += 2;
-    else if (op === 0xb) break;
-    else if (op === 0xc) { if (ASTEROIDS.has(w & 0xfff)) calls++; n++; }
-    else if (op === 0xe) n = w & 0x1ff;
-    else n++;
-  }
-  return calls;
-}
-
-let server, player, context, page, profile, url;
+let server, player, browser, context, page, url;
 
 // Starts the server in real time with --watch on a port of the system's choosing; the
 // page's address comes from its standard error.
@@ -65,14 +46,8 @@ before(async () => {
   // The real player on the real clock, at the game's own pace (the address is this
   // test's alone, so port 1979 there is free).
   player = spawn(PLAYER, [ADDRESS], { stdio: ["ignore", "ignore", "ignore"] });
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), "watch-chromium-"));
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM,
-    headless: true,
-    viewport: { width: 1400, height: 900 },
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-           "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-  });
+  browser = await launchChromium("watch");
+  context = browser.context;
   page = context.pages()[0] || await context.newPage();
   page.errors = [];
   page.on("pageerror", e => page.errors.push(String(e)));
@@ -82,8 +57,7 @@ before(async () => {
 
 after(async () => {
   if (page) await page.screenshot({ path: path.join(OUT, "watch.png") }).catch(() => {});
-  if (context) await context.close();
-  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+  if (browser) await closeChromium(browser);
   if (player) player.kill("SIGTERM");
   if (server) server.kill("SIGTERM");
 });

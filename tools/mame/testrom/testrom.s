@@ -539,23 +539,7 @@ put:    sty tmp+1
 
 ; LABS at sx, sy (screen units), scale in A; then the blank vector of that scale.
 labs:   sta scale
-        lda sy
-        ldx sy+1
-        pha
-        txa
-        ora #OP_LABS
-        tax
-        pla
-        jsr put
-        lda scale
-        asl a
-        asl a
-        asl a
-        asl a
-        ora sx+1
-        tax
-        lda sx
-        jsr put
+        jsr labs_noblank
         lda #7                  ; the blank: opcode 7 - scale, brightness 0
         sec
         sbc scale
