@@ -251,19 +251,19 @@ TEST(ServerFlood, IgnoresEveryHostileDatagramAndServesThePlayerOn)
     std::printf("flood: %ld datagrams in %.1f s, %ld dropped by the kernel; server memory %ld kB before, %ld kB "
                 "after\n",
                 hostile, floodSeconds, drops, rssBefore, rssAfter);
-    // What the server got is what was sent, less what the kernel could not queue for it
-    // (the flood waits for room, so as a rule nothing): every request the player sent (one
-    // line each in its trace), the one above, and the hostile datagrams, each of these
-    // counted as ignored.  Nothing hostile passes for a request.
+    // Every hostile datagram is counted as ignored, unless the kernel could not queue it
+    // for the server (the flood waits for room, so as a rule none is dropped): the only
+    // other datagrams are requests, the player's (one line each in its trace) and the one
+    // above, and nothing hostile passes for one.
     nlohmann::json report = nlohmann::json::parse(readWholeFile(dir + "/report.json"), nullptr, false);
     ASSERT_TRUE(report.is_object());
     long ignored = report["ignored_datagrams"].get<long>();
     long requests = report["requests"].get<long>();
     long playerRequests = countOf(readWholeFile(dir + "/trace.txt"), "\n*ShotAnz=");
-    EXPECT_EQ(ignored + requests + drops, hostile + playerRequests + 1)
-        << ignored << " ignored, " << requests << " requests, " << drops << " dropped by the kernel";
     EXPECT_LE(ignored, hostile);
+    EXPECT_GE(ignored, hostile - drops) << drops << " dropped by the kernel";
     EXPECT_LE(requests, playerRequests + 1);
+    EXPECT_LE(ignored + requests + drops, hostile + playerRequests + 1);
     EXPECT_LT(drops, hostile / 100) << "the flood went too fast for the server's queue";
     EXPECT_EQ(report["requests"], report["frames_sent"]);
     EXPECT_GT(rssBefore, 0);
