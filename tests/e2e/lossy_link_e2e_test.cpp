@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -148,6 +149,8 @@ struct LinkCase {
     std::uint64_t seed;
     Disturbance each;     // the same each way
 };
+
+void PrintTo(const LinkCase &c, std::ostream *os) { *os << c.id; }
 
 // With seed 160 each way loses a datagram and doubles or reorders one within its first
 // ten, so every kind of trouble comes however few frames a run gets.
