@@ -133,7 +133,7 @@ void runLockstep(Loop &l)
 
 int requestKeys(const unsigned char *data, int length)
 {
-    if (length != REQUEST_SIZE || std::memcmp(data, REQUEST_MAGIC, 6) != 0)
+    if (length != REQUEST_SIZE || std::memcmp(data, REQUEST_MAGIC, 6) != 0 || data[7] != 0)
         return -1;
     return data[6];
 }

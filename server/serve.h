@@ -36,7 +36,8 @@ struct ServerRun {
     bool started = false;                // a first request came
 };
 
-// The key byte of a request, or -1 when the datagram is no request.
+// The key byte of a request (exactly "kelvor", the key byte, 0), or -1 when the
+// datagram is no request.
 int requestKeys(const unsigned char *data, int length);
 
 // Told of every frame sent: its packet and the key byte it was played with.

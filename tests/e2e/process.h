@@ -24,6 +24,9 @@ public:
 
     bool running();
 
+    // The process id, for what /proc shows of it.
+    pid_t pid() const { return pid_; }
+
 private:
     pid_t pid_ = -1;
     int status_ = -1;

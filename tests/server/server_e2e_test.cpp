@@ -24,7 +24,8 @@ int frameNumber(const std::vector<unsigned char> &frame) { return frame[1024]; }
 int word0(const std::vector<unsigned char> &frame) { return frame[0] | frame[1] << 8; }
 
 // In lock step every request is answered at once by one frame of 1026 bytes, numbered
-// from 1, word 0 alternating between the two jumps; anything else is counted and dropped.
+// from 1, word 0 alternating between the two jumps; anything else, even a request whose
+// last byte is not 0, is counted and dropped.
 TEST(Server, LockstepAnswersEveryRequestAndIgnoresTheRest)
 {
     unsigned short port = freeLoopbackPort();
@@ -43,6 +44,8 @@ TEST(Server, LockstepAnswersEveryRequestAndIgnoresTheRest)
         std::string("kelvor\x40", 7),              // short
         std::string("kelvor\x40\x00\x00", 9),      // long
         std::string("kelvoR\x40\x00", 8),          // not the word
+        std::string("kelvor\x40\x01", 8),          // last byte not 0
+        std::string("kelvor\x54\xff", 8),
         std::string(),                             // empty
         std::string(1026, 'x'),
     };
@@ -62,14 +65,14 @@ TEST(Server, LockstepAnswersEveryRequestAndIgnoresTheRest)
     EXPECT_EQ(r["seed"], 3);
     EXPECT_EQ(r["frames_sent"], 301);
     EXPECT_EQ(r["requests"], 301);
-    EXPECT_EQ(r["ignored_datagrams"], 5);
+    EXPECT_EQ(r["ignored_datagrams"], 7);
     ASSERT_EQ(r["games"].size(), 1u);
     EXPECT_EQ(r["games"][0]["frames"], 301);
     EXPECT_EQ(r["totals"]["shots_fired"], r["games"][0]["shots_fired"]);
     EXPECT_GT(r["totals"]["shots_fired"].get<int>(), 0);
     std::string out = readWholeFile(server.outPath);
     EXPECT_NE(out.find("asteroids-server report: lock-step, seed 3"), std::string::npos) << out;
-    EXPECT_NE(out.find("requests 301, other datagrams ignored 5"), std::string::npos) << out;
+    EXPECT_NE(out.find("requests 301, other datagrams ignored 7"), std::string::npos) << out;
 }
 
 struct StopCase {

@@ -1,0 +1,27 @@
+// recording_fuzz.cpp -- libFuzzer target: a recording handed to the viewer, as bytes
+//
+// The viewer reads any file it is given.  A recording it accepts has the header and
+// whole 1042-byte records (a cut-off last one is dropped); each record's packet goes
+// through the vector walk, the player's code and the page.
+#include "view_fuzz.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    std::string bytes(reinterpret_cast<const char *>(data), size);
+    RecordedRun run;
+    std::string error;
+    if (!parseRecording(bytes, run, error)) {
+        if (error.empty())
+            __builtin_trap();
+        return 0;
+    }
+    if (size < 16 || std::memcmp(data, "ASTREC1\n", 8) != 0 || run.frames.size() != (size - 16) / 1042 ||
+        !run.hasStatus)
+        __builtin_trap();
+    viewFuzzedRun(run);
+    return 0;
+}
