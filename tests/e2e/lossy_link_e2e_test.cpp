@@ -2,11 +2,12 @@
 // that loses, doubles, delays and reorders datagrams, or cuts the link for a second
 //
 // The player is the fast-clock build: its ten-minute run passes in about three seconds of
-// real time, but its "ask again after a second of silence" may take a real second, so a
-// lost datagram costs a good part of the run.  The tests therefore check what must hold
-// however many frames a run gets: it ends on time with its statistics, the counts of the
-// player, the proxy and the server agree, and FramesMissed is what the frames the proxy
-// let through make of it.
+// real time.  Its "ask again after a second of silence" is shortened to 50 ms of real time
+// (AST_TEST_WAIT_RATE), so that a lost datagram costs a small part of the run; a pause of
+// the machine may then make it ask again too, which these tests take as it comes.  They
+// check what must hold however many frames a run gets: it ends on time with its
+// statistics, the counts of the player, the proxy and the server agree, and FramesMissed
+// is what the frames the proxy let through make of it.
 #include "e2e/process.h"
 #include "e2e/udp_proxy.h"
 
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <ostream>
 #include <regex>
@@ -32,6 +34,18 @@ struct LinkRun {
     WayCounts up, down;               // towards the server, towards the player
     std::vector<int> framesFromServer; // the frame numbers the proxy got from the server
     std::vector<int> framesDelivered;  // the frame numbers the proxy sent the player
+};
+
+// An environment variable set for the programs started while this lives.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char *name, const char *value) : name_(name) { setenv(name, value, 1); }
+    ~ScopedEnvironment() { unsetenv(name_); }
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    const char *name_;
 };
 
 // Plays one whole run: the server on 127.0.15.(100 + n), the proxy on 127.0.15.n:1979 (those
@@ -53,6 +67,7 @@ LinkRun playThroughProxy(const std::string &name, int n, std::uint64_t seed, Dis
         return r;
     }
     UdpProxy proxy(proxyAddress, serverAddress, 1979, seed, up, down, outage);
+    ScopedEnvironment shortSilence("AST_TEST_WAIT_RATE", "20");
     ChildProcess player({PLAYER_FASTCLOCK, proxyAddress}, dir + "/player.out", dir + "/player.err");
     r.playerExit = player.wait(120);
     server.signal(SIGTERM);
@@ -113,8 +128,8 @@ void expectSoundRun(const LinkRun &r)
                 r.up.lostInOutage, r.down.received, r.down.sent, r.down.dropped, r.down.duplicated,
                 r.down.reordered, r.down.delayed, r.down.lostInOutage, s.frames, s.missed);
     ASSERT_GE(s.frames, 0) << "no statistics:\n" << r.console;
-    // On time: past 601 s, and at most one wait for a resend later (a real second of
-    // silence is 200 s on the fast clock) plus a margin for a paused process.
+    // On time: past 601 s, and at most one wait for a resend later (50 ms of silence is
+    // 10 s on the fast clock) plus a margin for a paused process.
     EXPECT_GE(s.seconds, 602) << r.console;
     EXPECT_LE(s.seconds, 602 + 200 + 100) << r.console;
 
@@ -148,6 +163,7 @@ struct LinkCase {
     int address;          // 127.0.15.address
     std::uint64_t seed;
     Disturbance each;     // the same each way
+    bool scores;          // enough gets through for the player to score
 };
 
 void PrintTo(const LinkCase &c, std::ostream *os) { *os << c.id; }
@@ -155,9 +171,9 @@ void PrintTo(const LinkCase &c, std::ostream *os) { *os << c.id; }
 // With seed 160 each way loses a datagram and doubles or reorders one within its first
 // ten, so every kind of trouble comes however few frames a run gets.
 const LinkCase LINK_CASES[] = {
-    {"loss5_dup2_reorder2", 1, 160, {0.05, 0.02, 0.02, 0, 30, 20}},
-    {"loss50", 2, 160, {0.50, 0, 0, 0, 30, 20}},
-    {"dup_reorder_delay", 3, 160, {0, 0.02, 0.02, 0.02, 5, 5}},
+    {"loss5_dup2_reorder2", 1, 160, {0.05, 0.02, 0.02, 0, 30, 20}, true},
+    {"loss50", 2, 160, {0.50, 0, 0, 0, 30, 20}, false},
+    {"dup_reorder_delay", 3, 160, {0, 0.02, 0.02, 0.02, 5, 5}, true},
 };
 
 class ThroughALossyLink : public ::testing::TestWithParam<LinkCase> {};
@@ -171,10 +187,10 @@ TEST_P(ThroughALossyLink, EndsOnTimeWithStatisticsThatAgree)
         EXPECT_EQ(w->dropped > 0, c.each.drop > 0);
         EXPECT_EQ(w->duplicated + w->reordered > 0, c.each.duplicate + c.each.reorder > 0);
     }
-    if (c.each.drop == 0) {
-        // Nothing lost, so nothing waits a second: a run of many frames, played well.
+    if (c.scores) {
+        // A run of many frames, played well.
         Statistics s = statisticsOf(r.console);
-        EXPECT_GT(s.frames, 1000) << r.console;
+        EXPECT_GT(s.frames, 200) << r.console;
         ASSERT_TRUE(r.report.is_object());
         EXPECT_GT(r.report["totals"]["shots_fired"].get<long>(), 0);
         EXPECT_GT(r.report["totals"]["score"].get<long>(), 0);
