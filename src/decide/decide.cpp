@@ -44,8 +44,8 @@ bool impactDanger(int count)
         const GameObject &record = objectTable[i];
         if (!isTargetKind(record.tag))
             continue;
-        double dx = ship->x - record.pathX[0];
-        double dy = ship->y - record.pathY[0];
+        double dx = ship->x - pathPointX(record, 0);
+        double dy = ship->y - pathPointY(record, 0);
         if (std::sqrt(dx * dx + dy * dy) < record.radius * IMPACT_FACTOR)
             return true;
     }

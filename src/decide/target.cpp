@@ -102,7 +102,7 @@ GameObject *chooseBestAim(int count)
 // Reads ship; called by measureRecords and aimAndFire with ship set.
 double headingErrorTo(const GameObject &r, int ahead)
 {
-    double direction = std::atan2(r.pathY[ahead] - ship->y, r.pathX[ahead] - ship->x) * DEGREES_PER_RADIAN;
+    double direction = std::atan2(pathPointY(r, ahead) - ship->y, pathPointX(r, ahead) - ship->x) * DEGREES_PER_RADIAN;
     double error = ship->heading - direction;
     if (error < -180)
         error += 360;

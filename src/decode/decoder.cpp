@@ -220,6 +220,14 @@ double wrapCoordinate(double v)
     return v;
 }
 
+// A record as the decoder starts to fill it: everything but the stored path points
+// zero, no path.
+void clearRecord(GameObject &r)
+{
+    std::memset(static_cast<void *>(&r), 0, RECORD_HEAD_SIZE);
+    r.pathForm = PATH_NONE;
+}
+
 // The pending object into the next free record, if there is one.  A ship also leaves its
 // facing sample and heading; a UFO is followed by as many of its four offset copies as
 // still fit.  Updates asteroidCount, shipHistoryIndex and MaxObjects.
@@ -228,6 +236,7 @@ void createRecord(FrameWalk &w)
     if (w.used >= MAX_OBJECTS)
         return;
     GameObject &o = objectTable[w.used++];
+    clearRecord(o);
     o.tag = w.pendingTag;
     o.x = w.anchorX;
     o.y = w.anchorY;
@@ -256,7 +265,7 @@ void createRecord(FrameWalk &w)
             if (w.used >= MAX_OBJECTS)
                 break;
             GameObject &copy = objectTable[w.used++];
-            copy = o;
+            std::memcpy(static_cast<void *>(&copy), &o, RECORD_HEAD_SIZE);
             if (d[0] != 0)
                 copy.x = wrapCoordinate(copy.x + d[0]);
             else
@@ -272,7 +281,9 @@ void createRecord(FrameWalk &w)
 
 // Called by playFrame once per received packet, before tracking.  Reads the packet,
 // traceFile and traceFlags; writes objectTable, previousTable, the counters of objects.h,
-// skal and shipHistoryIndex.  An invalid frame (word 0 & 0x1FF is not 1) only clears the
+// skal and shipHistoryIndex.  Of the tables it touches only the records in use and the
+// end mark after them: previousTable gets the heads (all but the stored path points) of
+// the records that were in use, and each record filled starts cleared.  An invalid frame (word 0 & 0x1FF is not 1) only clears the
 // per-frame counts and shipHistoryIndex and leaves both tables as they were.
 void decodeFrame(const unsigned char *packet)
 {
@@ -290,8 +301,12 @@ void decodeFrame(const unsigned char *packet)
         ++FramesMissed;
     lastFrameNumber = frameNumber;
 
-    std::memcpy(previousTable, objectTable, sizeof objectTable);
-    std::memset(objectTable, 0, sizeof objectTable);
+    // Only the records in use and the end mark after them: the stored points are never
+    // read in previousTable, and every record the walk fills is cleared as it is taken.
+    int live = tableLength(objectTable);
+    int kept = live < MAX_OBJECTS ? live + 1 : MAX_OBJECTS;
+    for (int i = 0; i < kept; ++i)
+        std::memcpy(static_cast<void *>(&previousTable[i]), &objectTable[i], RECORD_HEAD_SIZE);
 
     FrameWalk w{};
     w.packet = packet;
@@ -340,6 +355,8 @@ void decodeFrame(const unsigned char *packet)
         if (op == OP_HALT || w.counter > LAST_WORD || decoded > MAX_INSTRUCTIONS)
             break;
     }
+    if (w.used < MAX_OBJECTS)
+        clearRecord(objectTable[w.used]);   // the end of the table
 
     if (shipFound == 0)
         shipHistoryIndex = 0;

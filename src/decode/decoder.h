@@ -8,7 +8,8 @@ extern int skal;
 extern int shipHistoryIndex;
 
 // Checks the frame (FRAME_SIZE bytes: the display list, frame number, spare byte), copies
-// objectTable into previousTable, clears it and fills it from the display list; keeps the
+// the records in use of objectTable into previousTable (without their stored path
+// points), refills objectTable from cleared records and ends it with a tag of 0; keeps the
 // frame counters of objects.h.  An invalid frame changes nothing but the per-frame counts
 // and shipHistoryIndex.  Any bytes at all are safe: the walk ends once it has decoded more
 // instructions than the list has words (jumps may loop), and a UFO keeps only the copies

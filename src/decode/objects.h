@@ -3,10 +3,13 @@
 // The decoder rebuilds objectTable from nothing on every valid frame, after copying it
 // into previousTable; tracking, prediction and the decisions then add their results to
 // the same records.  Every walk over a table stops at a tag of 0 or after MAX_OBJECTS
-// records, whichever comes first.
+// records, whichever comes first.  Only the records in use and the one after them (tag 0)
+// are kept up to date: a record beyond that holds whatever an earlier frame left in it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 constexpr int MAX_OBJECTS = 64;
 constexpr int HISTORY_SIZE = 8;      // slots of the motion ring
@@ -40,7 +43,16 @@ inline bool isAsteroid(std::int32_t tag)
 // Asteroids and the UFO: the objects that are predicted and can become targets.
 inline bool isTargetKind(std::int32_t tag) { return isAsteroid(tag) || tag == TAG_UFO; }
 
-// One object of one frame.  All zeros when the decoder starts to fill it.
+// How a record's path points are kept; pathPointX/pathPointY read every form alike.
+enum PathForm : std::int32_t {
+    PATH_STORED = 0,  // pathX/pathY hold every point (a record built by hand, or the plain replay)
+    PATH_NONE = 1,    // not predicted: every point reads 0, as in a cleared record
+    PATH_RING = 2,    // the whole-number replay: point k from ringX/ringY and the round's step
+};
+
+// One object of one frame.  Everything before pathX is zero when the decoder starts to
+// fill it (pathForm then says PATH_NONE); the two point arrays are read only under
+// PATH_STORED.
 struct GameObject {
     std::int32_t tag;             // what the object is; 0 ends the table
     std::int32_t radius;          // collision radius in screen units
@@ -56,14 +68,45 @@ struct GameObject {
     double heading;               // degrees; the ship's facing direction
     double dxHistory[HISTORY_SIZE];  // motion ring; the ship keeps its facing vector here
     double dyHistory[HISTORY_SIZE];
-    std::int32_t pathX[PATH_LENGTH];  // predicted position k+1 frames ahead, 0..1023
+    std::int32_t pathForm;        // a PathForm
+    std::int32_t stepX;           // PATH_RING: the ring's sum, one round of HISTORY_SIZE frames
+    std::int32_t stepY;
+    std::int32_t ringX[HISTORY_SIZE];  // PATH_RING: the unwrapped points 0..7 of the path
+    std::int32_t ringY[HISTORY_SIZE];
+    std::int32_t pathX[PATH_LENGTH];  // PATH_STORED: position k+1 frames ahead, 0..1023
     std::int32_t pathY[PATH_LENGTH];
 };
+
+static_assert(std::is_standard_layout_v<GameObject>);
+
+// The bytes of a record that every form of it uses: all but the stored path points.
+constexpr std::size_t RECORD_HEAD_SIZE = offsetof(GameObject, pathX);
+
+// A path coordinate of the whole-number replay: the biased truncation of a whole number
+// p (p itself, or p + 1 when p is negative), then its low ten bits, so -1 is 1023 and
+// 1030 is 6.
+inline int wrapPathCoordinate(int p) { return (p + (p < 0)) & (1024 - 1); }
+
+// The path point k + 1 frames ahead of r, k in 0..PATH_LENGTH-1, whatever its form.
+inline int pathPointX(const GameObject &r, int k)
+{
+    if (r.pathForm == PATH_RING)
+        return wrapPathCoordinate(r.ringX[k % HISTORY_SIZE] + (k / HISTORY_SIZE) * r.stepX);
+    return r.pathForm == PATH_NONE ? 0 : r.pathX[k];
+}
+
+inline int pathPointY(const GameObject &r, int k)
+{
+    if (r.pathForm == PATH_RING)
+        return wrapPathCoordinate(r.ringY[k % HISTORY_SIZE] + (k / HISTORY_SIZE) * r.stepY);
+    return r.pathForm == PATH_NONE ? 0 : r.pathY[k];
+}
 
 // The current frame's objects, in drawing order, a UFO followed by its four copies.
 extern GameObject objectTable[MAX_OBJECTS];
 
-// objectTable as it stood at the end of the previous valid frame; read by tracking only.
+// objectTable as it stood at the end of the previous valid frame, without the stored path
+// points (pathX, pathY); read by tracking only.
 extern GameObject previousTable[MAX_OBJECTS];
 
 // Valid frames decoded since the start of the run.

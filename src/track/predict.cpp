@@ -51,6 +51,7 @@ void replayPathPlain(GameObject &r, int shipX, int shipY)
     double px = r.x;
     double py = r.y;
     int j = r.historyIndex;
+    r.pathForm = PATH_STORED;
     for (int k = 0; k < PATH_LENGTH; ++k) {
         px += r.dxHistory[j];
         py += r.dyHistory[j];
@@ -71,50 +72,58 @@ void replayPathPlain(GameObject &r, int shipX, int shipY)
 
 // Whole numbers add up exactly in doubles, so the accumulated position after k + 1
 // steps is the start plus whole rounds of the ring plus a partial sum, and the biased
-// truncation of a whole number p is p itself, or p + 1 when p is negative.  The path is
-// written eight points (one round of the ring) at a time in loops the compiler can
-// vectorise.  The collision test "integer part of sqrt(n) below c" is "n below c * c"
-// for whole n and c >= 1, since the square root is correctly rounded; a round is only
-// tested point by point when one of its points lies within c of the ship on both axes.
+// truncation of a whole number p is p itself, or p + 1 when p is negative.  So the path
+// is kept as its first round (ringX, ringY, unwrapped) and the step of one round, and
+// pathPointX/pathPointY compute any point from them: nothing is written per point.
+// The collision test "integer part of sqrt(n) below c" is "n below c * c" for whole n
+// and c >= 1, since the square root is correctly rounded; it walks the rounds in order
+// and stops at the first hit, and a round is only tested point by point when one of its
+// points lies within c of the ship on both axes.
 void replayPathWhole(GameObject &r, int shipX, int shipY)
 {
-    int partialX[HISTORY_SIZE], partialY[HISTORY_SIZE];
     int sumX = 0, sumY = 0;
     for (int s = 0; s < HISTORY_SIZE; ++s) {
         int j = (r.historyIndex + s) % HISTORY_SIZE;
         sumX += static_cast<int>(r.dxHistory[j]);
         sumY += static_cast<int>(r.dyHistory[j]);
-        partialX[s] = static_cast<int>(r.x) + sumX;
-        partialY[s] = static_cast<int>(r.y) + sumY;
+        r.ringX[s] = static_cast<int>(r.x) + sumX;
+        r.ringY[s] = static_cast<int>(r.y) + sumY;
     }
+    r.stepX = sumX;
+    r.stepY = sumY;
+    r.pathForm = PATH_RING;
 
     // Points differ from the ship by less than 1024 on each axis, so a reach beyond
     // 2048 takes every point, and squares stay far inside int.
     const int c = std::min(collisionDistance(r), 2048);
+    if (r.kolf != 0 || c < 1)
+        return;
     const int reach = c * c;
-    bool testing = r.kolf == 0 && c >= 1;
-    for (int round = 0; round < PATH_LENGTH / HISTORY_SIZE; ++round) {
-        int *outX = r.pathX + round * HISTORY_SIZE;
-        int *outY = r.pathY + round * HISTORY_SIZE;
+    // A path that does not move over a round repeats its first round for ever.
+    const int rounds = sumX == 0 && sumY == 0 ? 1 : PATH_LENGTH / HISTORY_SIZE;
+    int ringX[HISTORY_SIZE], ringY[HISTORY_SIZE];
+    for (int s = 0; s < HISTORY_SIZE; ++s) {
+        ringX[s] = r.ringX[s];
+        ringY[s] = r.ringY[s];
+    }
+    for (int round = 0; round < rounds; ++round) {
+        int pointX[HISTORY_SIZE], pointY[HISTORY_SIZE];
         int near = 0;
         for (int s = 0; s < HISTORY_SIZE; ++s) {
-            int px = partialX[s] + round * sumX;
-            int py = partialY[s] + round * sumY;
-            int ix = wrapScreen(px + (px < 0));
-            int iy = wrapScreen(py + (py < 0));
-            outX[s] = ix;
-            outY[s] = iy;
+            int ix = wrapPathCoordinate(ringX[s] + round * sumX);
+            int iy = wrapPathCoordinate(ringY[s] + round * sumY);
+            pointX[s] = ix;
+            pointY[s] = iy;
             near |= (std::abs(shipX - ix) < c) & (std::abs(shipY - iy) < c);
         }
-        if (testing && near) {
-            for (int s = 0; s < HISTORY_SIZE; ++s) {
-                int dx = shipX - outX[s], dy = shipY - outY[s];
-                if (dx * dx + dy * dy < reach) {
-                    r.kolf = 1;
-                    r.kolt = round * HISTORY_SIZE + s + 1;
-                    testing = false;
-                    break;
-                }
+        if (!near)
+            continue;
+        for (int s = 0; s < HISTORY_SIZE; ++s) {
+            int dx = shipX - pointX[s], dy = shipY - pointY[s];
+            if (dx * dx + dy * dy < reach) {
+                r.kolf = 1;
+                r.kolt = round * HISTORY_SIZE + s + 1;
+                return;
             }
         }
     }
@@ -134,7 +143,7 @@ void predictOne(GameObject &r, int shipX, int shipY)
 } // namespace
 
 // Called by decideActions at the start of each decision cycle, after trackObjects.
-// Reads objectTable; sets ownShotCount and writes fireLock, kolf, kolt, pathX and pathY
+// Reads objectTable; sets ownShotCount and writes fireLock, kolf, kolt and the path
 // of its records.  Without a ship it changes nothing but ownShotCount, which is 0.  Own
 // shots are new, unmatched shots at the muzzle point and get fireLock 42; asteroids and
 // the UFO have their fire lock counted down and their paths predicted; ships and shots

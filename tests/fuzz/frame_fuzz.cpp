@@ -25,13 +25,14 @@ constexpr int ALL_TRACE_BITS = 31;
 std::FILE *scratchTrace = nullptr;
 
 // What the decoder promises every later step, whatever the frame: known tags from
-// record 0 without gaps, never more than 64 records, positions on the screen.
+// record 0 without gaps, never more than 64 records, the record after them a cleared end
+// mark, positions on the screen.
 void checkTable()
 {
     int n = tableLength(objectTable);
-    for (int i = n; i < MAX_OBJECTS; ++i)
-        if (objectTable[i].tag != 0)
-            __builtin_trap();
+    if (n < MAX_OBJECTS && (objectTable[n].historyCount != 0 || objectTable[n].kolf != 0 ||
+                            pathPointX(objectTable[n], PATH_LENGTH - 1) != 0))
+        __builtin_trap();
     for (int i = 0; i < n; ++i) {
         const GameObject &o = objectTable[i];
         if (!isTargetKind(o.tag) && o.tag != TAG_SHIP && o.tag != TAG_SHOT)

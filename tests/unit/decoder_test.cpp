@@ -550,17 +550,21 @@ TEST(DecoderTables, PreviousTableKeepsWhatTheCycleWroteAndAnEmptyFrameClears)
     decode(DisplayList().asteroid(100, 200, 0, 3).halt());
     objectTable[0].kolf = 1;
     objectTable[0].fireLock = 5;
-    objectTable[0].pathX[PATH_LENGTH - 1] = 77;
+    objectTable[0].historyIndex = 3;
+    objectTable[0].dxHistory[2] = -4;
+    const GameObject kept = objectTable[0];
 
     decode(DisplayList().frameNumber(2).halt());
 
-    static const GameObject zero[MAX_OBJECTS] = {};
-    EXPECT_EQ(std::memcmp(objectTable, zero, sizeof objectTable), 0);
+    // The end mark reads as a cleared record with no path.
+    GameObject cleared{};
+    cleared.pathForm = PATH_NONE;
+    EXPECT_EQ(std::memcmp(&objectTable[0], &cleared, RECORD_HEAD_SIZE), 0);
     EXPECT_EQ(tableLength(objectTable), 0);
-    EXPECT_EQ(previousTable[0].tag, TAG_AST3);
+    EXPECT_EQ(pathPointX(objectTable[0], PATH_LENGTH - 1), 0);
+    EXPECT_EQ(std::memcmp(&previousTable[0], &kept, RECORD_HEAD_SIZE), 0);
     EXPECT_EQ(previousTable[0].kolf, 1);
     EXPECT_EQ(previousTable[0].fireLock, 5);
-    EXPECT_EQ(previousTable[0].pathX[PATH_LENGTH - 1], 77);
     EXPECT_EQ(previousTable[1].tag, 0);
     resetEverything();
 }

@@ -91,7 +91,7 @@ TEST_P(OwnShotTable, MarksNewShotsAtTheMuzzle)
         const GameObject &r = objectTable[i + 1];
         EXPECT_EQ(r.fireLock, c.shots[i].fireLockAfter) << "shot " << i;
         EXPECT_EQ(r.kolf, 0) << "shot " << i;
-        EXPECT_EQ(r.pathX[0], 0) << "shot " << i;
+        EXPECT_EQ(pathPointX(r, 0), 0) << "shot " << i;
     }
 }
 
@@ -184,7 +184,7 @@ TEST(Prediction, ShipAndShotsGetNoPath)
         EXPECT_EQ(objectTable[i].kolf, 0);
         EXPECT_EQ(objectTable[i].kolt, 0);
         for (int k = 0; k < PATH_LENGTH; ++k)
-            ASSERT_EQ(objectTable[i].pathX[k] | objectTable[i].pathY[k], 0) << i << " at " << k;
+            ASSERT_EQ(pathPointX(objectTable[i], k) | pathPointY(objectTable[i], k), 0) << i << " at " << k;
     }
 }
 
@@ -229,8 +229,8 @@ TEST_P(PathTable, ReplaysTheRingIntoScreenPoints)
     }
     predictPaths();
     for (const Point &e : c.expected) {
-        EXPECT_EQ(r.pathX[e.k], e.x) << "k " << e.k;
-        EXPECT_EQ(r.pathY[e.k], e.y) << "k " << e.k;
+        EXPECT_EQ(pathPointX(r, e.k), e.x) << "k " << e.k;
+        EXPECT_EQ(pathPointY(r, e.k), e.y) << "k " << e.k;
     }
 }
 
@@ -275,7 +275,7 @@ TEST_P(RoundingTable, BiasThenTruncationThenLowTenBits)
     if (c.dx != 0)
         fillRing(r, c.dx, 0);
     predictPaths();
-    EXPECT_EQ(r.pathX[0], c.first);
+    EXPECT_EQ(pathPointX(r, 0), c.first);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -21,8 +21,8 @@ void expectSameReplay(const GameObject &r, int shipX, int shipY, const std::stri
     EXPECT_EQ(paths[1].kolf, paths[0].kolf) << id;
     EXPECT_EQ(paths[1].kolt, paths[0].kolt) << id;
     for (int k = 0; k < PATH_LENGTH; ++k) {
-        ASSERT_EQ(paths[1].pathX[k], paths[0].pathX[k]) << id << " step " << k;
-        ASSERT_EQ(paths[1].pathY[k], paths[0].pathY[k]) << id << " step " << k;
+        ASSERT_EQ(pathPointX(paths[1], k), pathPointX(paths[0], k)) << id << " step " << k;
+        ASSERT_EQ(pathPointY(paths[1], k), pathPointY(paths[0], k)) << id << " step " << k;
     }
 }
 

@@ -66,8 +66,8 @@ void analyseFrame(const unsigned char *packet, int pathFrames, FrameView &view)
         double dx = target->x - ship->x, dy = target->y - ship->y;
         int k = static_cast<int>(std::sqrt(dx * dx + dy * dy) * LEAD_FACTOR) % PATH_LENGTH;
         view.aimed = true;
-        view.aimX = target->pathX[k];
-        view.aimY = target->pathY[k];
+        view.aimX = pathPointX(*target, k);
+        view.aimY = pathPointY(*target, k);
     }
 
     int n = tableLength(objectTable);
@@ -82,14 +82,14 @@ void analyseFrame(const unsigned char *packet, int pathFrames, FrameView &view)
         o.kolf = g.kolf;
         o.kolt = g.kolt;
         if (g.kolf != 0 && g.kolt >= 1 && g.kolt <= PATH_LENGTH) {
-            o.hitX = g.pathX[g.kolt - 1];
-            o.hitY = g.pathY[g.kolt - 1];
+            o.hitX = pathPointX(g, g.kolt - 1);
+            o.hitY = pathPointY(g, g.kolt - 1);
         }
         o.fireLock = g.fireLock;
         // Paths exist only where prediction ran: asteroids and the UFO in a cycle that
         // found the ship (selection runs right after prediction and names it).
         if (isTargetKind(g.tag) && ship != nullptr)
             for (int k = PATH_SAMPLE_STEP - 1; k < pathFrames && k < PATH_LENGTH; k += PATH_SAMPLE_STEP)
-                o.path.push_back({g.pathX[k], g.pathY[k]});
+                o.path.push_back({pathPointX(g, k), pathPointY(g, k)});
     }
 }
