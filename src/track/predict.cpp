@@ -70,15 +70,72 @@ void replayPathPlain(GameObject &r, int shipX, int shipY)
     }
 }
 
+namespace {
+
+constexpr int PATH_ROUNDS = PATH_LENGTH / HISTORY_SIZE;
+
+// v mod SCREEN_SIZE in 0..SCREEN_SIZE-1, also for negative v.
+int screenModulo(int v) { return ((v % SCREEN_SIZE) + SCREEN_SIZE) % SCREEN_SIZE; }
+
+// The rounds of a whole-number path in which one axis comes near the ship.  Round r's
+// points lie, before wrapping, in [lo + r * step, hi + r * step + 1] (the + 1 for the
+// biased truncation of negative values); they can meet the window [low, high] of screen
+// coordinates near the ship only when (start + r * step) mod 1024 < length, a sweep
+// that advances by step a round and that findRound jumps along.
+struct AxisSweep {
+    int start;    // 0..1023
+    int step;     // 0..1023: a falling axis is swept mirrored
+    int length;   // > 1023: every round
+};
+
+// The sweep of points ring[0..7] + r * step against the window [low, high], which holds
+// at least one screen coordinate.
+AxisSweep sweepOf(const int *ring, int step, int low, int high)
+{
+    int lo = ring[0], hi = ring[0];
+    for (int s = 1; s < HISTORY_SIZE; ++s) {
+        lo = std::min(lo, ring[s]);
+        hi = std::max(hi, ring[s]);
+    }
+    int width = hi - lo + 1;
+    AxisSweep sweep{screenModulo(lo - low + width), step, high - low + width + 1};
+    if (step < 0) {
+        // (length - 1 - d) mod 1024 is below length exactly when d is.
+        sweep.start = screenModulo(sweep.length - 1 - sweep.start);
+        sweep.step = -step;
+    }
+    sweep.step %= SCREEN_SIZE;
+    return sweep;
+}
+
+// The first round from `round` on in which the axis can be near, or PATH_ROUNDS.
+int findRound(const AxisSweep &a, int round)
+{
+    if (a.length >= SCREEN_SIZE)
+        return round;
+    while (round < PATH_ROUNDS) {
+        int d = (a.start + round * a.step) % SCREEN_SIZE;
+        if (d < a.length)
+            return round;
+        if (a.step == 0)
+            return PATH_ROUNDS;
+        round += (SCREEN_SIZE - d + a.step - 1) / a.step;   // to the next wrap of the screen
+    }
+    return PATH_ROUNDS;
+}
+
+} // namespace
+
 // Whole numbers add up exactly in doubles, so the accumulated position after k + 1
 // steps is the start plus whole rounds of the ring plus a partial sum, and the biased
 // truncation of a whole number p is p itself, or p + 1 when p is negative.  So the path
 // is kept as its first round (ringX, ringY, unwrapped) and the step of one round, and
 // pathPointX/pathPointY compute any point from them: nothing is written per point.
 // The collision test "integer part of sqrt(n) below c" is "n below c * c" for whole n
-// and c >= 1, since the square root is correctly rounded; it walks the rounds in order
-// and stops at the first hit, and a round is only tested point by point when one of its
-// points lies within c of the ship on both axes.
+// and c >= 1, since the square root is correctly rounded, and needs the point within c
+// of the ship on both axes.  The search leaps from round to round where each axis in
+// turn can be that near (AxisSweep), tests the points of a round where both can, and
+// stops at the first hit: the first in path order, as rounds are taken in order.
 void replayPathWhole(GameObject &r, int shipX, int shipY)
 {
     int sumX = 0, sumY = 0;
@@ -99,33 +156,35 @@ void replayPathWhole(GameObject &r, int shipX, int shipY)
     if (r.kolf != 0 || c < 1)
         return;
     const int reach = c * c;
+    const int lowX = std::max(shipX - c + 1, 0), highX = std::min(shipX + c - 1, SCREEN_SIZE - 1);
+    const int lowY = std::max(shipY - c + 1, 0), highY = std::min(shipY + c - 1, SCREEN_SIZE - 1);
+    if (lowX > highX || lowY > highY)
+        return;   // the ship is too far off the screen for any point
+    const AxisSweep alongX = sweepOf(r.ringX, sumX, lowX, highX);
+    const AxisSweep alongY = sweepOf(r.ringY, sumY, lowY, highY);
     // A path that does not move over a round repeats its first round for ever.
-    const int rounds = sumX == 0 && sumY == 0 ? 1 : PATH_LENGTH / HISTORY_SIZE;
-    int ringX[HISTORY_SIZE], ringY[HISTORY_SIZE];
-    for (int s = 0; s < HISTORY_SIZE; ++s) {
-        ringX[s] = r.ringX[s];
-        ringY[s] = r.ringY[s];
-    }
-    for (int round = 0; round < rounds; ++round) {
-        int pointX[HISTORY_SIZE], pointY[HISTORY_SIZE];
-        int near = 0;
-        for (int s = 0; s < HISTORY_SIZE; ++s) {
-            int ix = wrapPathCoordinate(ringX[s] + round * sumX);
-            int iy = wrapPathCoordinate(ringY[s] + round * sumY);
-            pointX[s] = ix;
-            pointY[s] = iy;
-            near |= (std::abs(shipX - ix) < c) & (std::abs(shipY - iy) < c);
-        }
-        if (!near)
+    const int rounds = sumX == 0 && sumY == 0 ? 1 : PATH_ROUNDS;
+
+    int round = 0;
+    while (round < rounds) {
+        round = findRound(alongX, round);
+        if (round >= rounds)
+            return;
+        int nearY = findRound(alongY, round);
+        if (nearY != round) {
+            round = nearY;
             continue;
+        }
         for (int s = 0; s < HISTORY_SIZE; ++s) {
-            int dx = shipX - pointX[s], dy = shipY - pointY[s];
+            int dx = shipX - wrapPathCoordinate(r.ringX[s] + round * sumX);
+            int dy = shipY - wrapPathCoordinate(r.ringY[s] + round * sumY);
             if (dx * dx + dy * dy < reach) {
                 r.kolf = 1;
                 r.kolt = round * HISTORY_SIZE + s + 1;
                 return;
             }
         }
+        ++round;
     }
 }
 
