@@ -1,4 +1,4 @@
-// bench_main.cpp -- runs every benchmark, then one table: each figure and its ratio to the floor
+// bench_main.cpp -- runs every benchmark, then one table: each figure and its ratios to the floors
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <string>
@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr char FLOOR[] = "BM_Floor";
+constexpr char FLOOR[] = "BM_Floor";                            // a full table
+constexpr char TYPICAL_FLOOR[] = "BM_Floor_TypicalFrame";        // a typical frame of play
 
 double toNs(double value, benchmark::TimeUnit unit)
 {
@@ -55,19 +56,25 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    double floorNs = 0;
-    for (const auto &f : reporter.figures)
+    double floorNs = 0, typicalNs = 0;
+    for (const auto &f : reporter.figures) {
         if (f.name == FLOOR)
             floorNs = f.cpuNs;
-    std::printf("\n%-44s %14s %10s %16s\n", "benchmark", "CPU time", "x floor", "items/s");
+        if (f.name == TYPICAL_FLOOR)
+            typicalNs = f.cpuNs;
+    }
+    std::printf("\n%-44s %14s %10s %10s %16s\n", "benchmark", "CPU time", "x floor", "x typical", "items/s");
     for (const auto &f : reporter.figures) {
         char ratio[32] = "-";
         if (floorNs > 0)
             std::snprintf(ratio, sizeof ratio, "%.2f", f.cpuNs / floorNs);
+        char typical[32] = "-";
+        if (typicalNs > 0)
+            std::snprintf(typical, sizeof typical, "%.2f", f.cpuNs / typicalNs);
         char items[32] = "";
         if (f.itemsPerSecond > 0)
             std::snprintf(items, sizeof items, "%.0f", f.itemsPerSecond);
-        std::printf("%-44s %11.2f us %10s %16s\n", f.name.c_str(), f.cpuNs / 1e3, ratio, items);
+        std::printf("%-44s %11.2f us %10s %10s %16s\n", f.name.c_str(), f.cpuNs / 1e3, ratio, typical, items);
     }
     return 0;
 }

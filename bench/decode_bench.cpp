@@ -1,9 +1,10 @@
 // decode_bench.cpp -- decodeFrame on a frame that fills every record, against the floor
 //
 // The frame is a busy screen: the ship, the UFO with its copies, eight shots and fifty
-// asteroids of every shape and size, 64 records in all.  The bulk copy and clear of the
-// tables (floor_bench.cpp) is part of every decode, so the difference between the two
-// figures is the walk itself.
+// asteroids of every shape and size, 64 records in all.  Every decode copies the heads of
+// the records in use into previousTable and clears each record it fills; the bulk copy
+// and clear of the full tables (floor_bench.cpp) is the older, larger figure to set it
+// against.
 #include "decode/decoder.h"
 #include "decode/objects.h"
 #include "support/dvg.h"
@@ -35,6 +36,7 @@ static void BM_DecodeFrame_Full64(benchmark::State &state)
         decodeFrame(list.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 * static_cast<int64_t>(sizeof objectTable));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 * MAX_OBJECTS *
+                            static_cast<int64_t>(RECORD_HEAD_SIZE));
 }
 BENCHMARK(BM_DecodeFrame_Full64);

@@ -1,8 +1,11 @@
 // floor_bench.cpp -- the floor: memory every cycle must touch, whatever the code does with it
 //
-// Each valid frame copies objectTable into previousTable and clears objectTable, and the
-// prediction writes a 1024-point path into every record of a full table.  No player can
-// do less; every other figure is reported against BM_Floor.
+// The full-table floor: copy objectTable into previousTable, clear objectTable, and write
+// a 1024-point path into every record of a full table, as the cycle once did on every
+// valid frame.  Every figure is reported against BM_Floor, and against the same floor
+// cut to a typical frame of play (BM_Floor_TypicalFrame, typical_bench.cpp).  The cycle
+// now touches only the records in use and keeps its paths as one round and a step, so on
+// a frame of real play it can come in below these figures.
 #include "decode/objects.h"
 
 #include <benchmark/benchmark.h>
