@@ -283,8 +283,9 @@ void createRecord(FrameWalk &w)
 // traceFile and traceFlags; writes objectTable, previousTable, the counters of objects.h,
 // skal and shipHistoryIndex.  Of the tables it touches only the records in use and the
 // end mark after them: previousTable gets the heads (all but the stored path points) of
-// the records that were in use, and each record filled starts cleared.  An invalid frame (word 0 & 0x1FF is not 1) only clears the
-// per-frame counts and shipHistoryIndex and leaves both tables as they were.
+// the records that were in use, and each record filled starts cleared.  An invalid frame
+// (word 0 & 0x1FF is not 1) only clears the per-frame counts and shipHistoryIndex and
+// leaves both tables as they were.
 void decodeFrame(const unsigned char *packet)
 {
     shipFound = 0;
