@@ -20,7 +20,7 @@ OLD_SRC="$ROOT/build-compare/src"
 OLD_BUILD="$ROOT/build-compare/build"
 
 if [ ! -e "$OLD_SRC/.git" ]; then
-  git worktree add --detach "$OLD_SRC" "$COMMIT" >/dev/null
+  git worktree add --quiet --detach "$OLD_SRC" "$COMMIT"
 else
   git -C "$OLD_SRC" checkout --detach -q "$COMMIT"
 fi
