@@ -9,8 +9,9 @@
 // same frames through playFrame, with the history the player had when it played them.
 #include "decode/objects.h"
 #include "game/game.h"
+#include "cycle/cycle.h"
 #include "link/link.h"
-#include "mainloop/mainloop.h"
+#include "run/run.h"
 
 #include <benchmark/benchmark.h>
 #include <array>
@@ -47,8 +48,7 @@ const TypicalRun &typicalRun()
             Packet p;
             std::memcpy(p.data(), packet, FRAME_SIZE);
             r.frames.push_back(p);
-            std::memcpy(framePacket, packet, FRAME_SIZE);
-            playFrame();
+            playFrame(packet);
             r.records.push_back(tableLength(objectTable));
             keys = requestKeyByte();
         }
@@ -95,13 +95,11 @@ void BM_Cycle_TypicalFrame(benchmark::State &state)
     const TypicalRun &run = typicalRun();
     resetPlayerState();
     for (int n = 0; n < TYPICAL_FIRST; ++n) {
-        std::memcpy(framePacket, run.frames[static_cast<size_t>(n)].data(), FRAME_SIZE);
-        playFrame();
+        playFrame(run.frames[static_cast<size_t>(n)].data());
     }
     int n = TYPICAL_FIRST;
     for (auto _ : state) {
-        std::memcpy(framePacket, run.frames[static_cast<size_t>(n)].data(), FRAME_SIZE);
-        playFrame();
+        playFrame(run.frames[static_cast<size_t>(n)].data());
         benchmark::DoNotOptimize(AstKeys);
         n = n + 1 < TYPICAL_FIRST + TYPICAL_COUNT ? n + 1 : TYPICAL_FIRST;
     }
