@@ -21,7 +21,17 @@ struct ShapeStroke {
     int bright;
 };
 
-// The strokes of the subroutine at a 12-bit address, in drawing order; empty for an
-// address the server never calls.  A character leaves the beam at the next character's
-// place, a reserve ship at the next ship's; the others bring it back where it started.
-const std::vector<ShapeStroke> &subroutineShape(int address);
+// A subroutine's drawing.  Most draw from where the beam stands, at the scale of the
+// caller's last LABS.  One that places itself (the copyright line, called bare) begins
+// with a LABS of its own: the beam goes to (x, y), the global scale becomes `scale`, and
+// its strokes are drawn at that scale, whatever came before the call.
+struct SubroutineShape {
+    bool placesItself = false;
+    int x = 0, y = 0, scale = 0;         // its own LABS, when it places itself
+    std::vector<ShapeStroke> strokes;    // in drawing order, from the beam's place
+};
+
+// The drawing of the subroutine at a 12-bit address; no strokes for an address the
+// server never calls.  A character leaves the beam at the next character's place, a
+// reserve ship at the next ship's; the others bring it back where they started.
+const SubroutineShape &subroutineShape(int address);
