@@ -7,11 +7,11 @@
 // LABS (400, 134) at scale 1 put back before the call.  Its objects and keys must be the
 // same frame by frame; its -T=2 listing may only lose that LABS, show the call at the
 // scale of the LABS before it, and number the words after it two lower.
+#include "cycle/cycle.h"
 #include "decode/decoder.h"
 #include "decode/objects.h"
 #include "game_fixture.h"
-#include "link/link.h"
-#include "mainloop/mainloop.h"
+#include "run/run.h"
 #include "trace/trace.h"
 
 #include <gtest/gtest.h>
@@ -196,8 +196,7 @@ TEST_P(BareCall, SameObjectsAndKeysAsWithALabsBeforeIt)
         gameStep(g, keys);
         std::vector<unsigned char> packet(PACKET_SIZE);
         gameDraw(g, packet.data());
-        std::memcpy(framePacket, packet.data(), FRAME_SIZE);
-        playFrame();
+        playFrame(packet.data());
         bare.push_back(afterFrame());
         frames.push_back(packet);
         keys = c.playerDrives ? requestKeyByte() : KEY_ALWAYS;
@@ -217,8 +216,7 @@ TEST_P(BareCall, SameObjectsAndKeysAsWithALabsBeforeIt)
     for (int f = 0; f < c.frames; ++f) {
         std::vector<unsigned char> old = withLabsBeforeCopyright(frames[f]);
         ASSERT_FALSE(old.empty()) << "frame " << f << " has no bare copyright call";
-        std::memcpy(framePacket, old.data(), FRAME_SIZE);
-        playFrame();
+        playFrame(old.data());
         AfterFrame withLabs = afterFrame();
         ASSERT_EQ(withLabs.digest, bare[f].digest)
             << "frame " << f << "\nwith the LABS: " << withLabs.summary << "\nbare call:     " << bare[f].summary;

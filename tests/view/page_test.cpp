@@ -1,6 +1,6 @@
 // page_test.cpp -- the HTML page: self-contained, its frames packed as the script reads them
+#include "display/shapes.h"
 #include "page.h"
-#include "shapes.h"
 #include "view_frames.h"
 #include "viewer.h"
 
