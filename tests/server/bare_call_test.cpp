@@ -16,10 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,31 +110,39 @@ std::string readAll(std::FILE *f)
 // the LABS listed before it, and the words from the call to the HALT numbered two lower.
 std::string expectedBareListing(const std::string &withLabs)
 {
-    static const std::regex instruction("^([0-9A-F]{3}) ([0-9A-F]{4}) (.*)$");
-    static const std::regex scaleOfLabs("LABS .* skal=([ 0-9]{2})");
+    // A line of an instruction: "AAA WWWW rest", its word address and first word in hex.
+    auto isInstruction = [](const std::string &line) {
+        if (line.size() < 9 || line[3] != ' ' || line[8] != ' ')
+            return false;
+        for (int i : {0, 1, 2, 4, 5, 6, 7})
+            if (!std::isxdigit(static_cast<unsigned char>(line[i])))
+                return false;
+        return true;
+    };
+    const std::string labsLine = "A086 1190 LABS  x= 400.00,  y= 134.00 skal= 1";
+    const std::string callAtScale1 = "C852      JSRL *** 0852 - skal  1";
     std::istringstream in(withLabs);
     std::string out, line;
     std::string lastScale = " 0";
     bool shifting = false;
     while (std::getline(in, line)) {
-        std::smatch m;
-        if (std::regex_match(line, m, instruction)) {
-            std::string address = m[1], word = m[2], rest = m[3];
-            if (word == "A086" && rest.rfind("1190 LABS  x= 400.00,  y= 134.00 skal= 1", 0) == 0) {
+        if (isInstruction(line)) {
+            std::string rest = line.substr(4);
+            if (rest == labsLine) {
                 shifting = true;
                 continue;
             }
             if (shifting) {
                 char lower[4];
-                std::snprintf(lower, sizeof lower, "%03X", std::stoi(address, nullptr, 16) - 2);
-                line = lower + line.substr(3);
+                std::snprintf(lower, sizeof lower, "%03X", std::stoi(line.substr(0, 3), nullptr, 16) - 2);
+                line.replace(0, 3, lower);
             }
-            if (word == "C852")
-                line = std::regex_replace(line, std::regex("skal  1$"), "skal " + lastScale);
-            std::smatch s;
-            if (std::regex_search(rest, s, scaleOfLabs))
-                lastScale = s[1];
-            if (rest.find("HALT") != std::string::npos)
+            if (rest == callAtScale1)
+                line.replace(line.size() - 2, 2, lastScale);
+            std::size_t scale = rest.find(" skal=");
+            if (rest.find(" LABS ") != std::string::npos && scale != std::string::npos)
+                lastScale = rest.substr(scale + 6, 2);
+            if (rest.find(" HALT") != std::string::npos)
                 shifting = false;
         }
         out += line + "\n";
