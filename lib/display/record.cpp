@@ -108,7 +108,7 @@ nlohmann::json shapesJson(const ShapeIds &ids, const SubroutineShapes &source)
         for (const Stroke &k : shape.strokes)
             s.insert(s.end(), {std::round(k.dx * COORD_UNIT) / COORD_UNIT, std::round(k.dy * COORD_UNIT) / COORD_UNIT,
                                k.brightness});
-        std::string kind = isAsteroidShape(address) ? "asteroid" : address == SUB_UFO ? "ufo" : "other";
+        std::string kind = isAsteroidShape(address) ? "asteroid" : address == ROM_SAUCER ? "ufo" : "other";
         nlohmann::json entry = {{"address", address}, {"scale", scale}, {"kind", kind}, {"known", known}, {"strokes", s}};
         if (shape.placesItself)
             entry["labs"] = {{"x", std::round(shape.x * COORD_UNIT) / COORD_UNIT},
