@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,6 +174,8 @@ struct BareCallCase {
     int frames;
     bool playerDrives;   // the player's keys play the game; otherwise no key is pressed
 };
+
+void PrintTo(const BareCallCase &c, std::ostream *os) { *os << c.id; }
 
 // The player at play (many asteroids, the saucer, the ship last in a list between
 // waves), and an idle ship that loses every life (game over, the next game's text).
