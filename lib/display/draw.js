@@ -113,6 +113,10 @@ function drawVectors(g, f, shapes, drawn) {
       continue;
     }
     let x = x0, y = y0;
+    if (shape.labs) {   // a subroutine that places itself
+      x = shape.labs.x; y = shape.labs.y;
+      drawn.placed.push([shape.address, x, y]);
+    }
     const k = shape.strokes;
     for (let i = 0; i + 2 < k.length; i += 3) {
       if (k[i + 2] > 0) drawLine(g, x, y, x + k[i], y + k[i + 1], k[i + 2]);
@@ -207,11 +211,13 @@ function drawKeys(g, f, heading) {
 }
 
 // Clears the canvas and draws the decoded frame f (none: a black screen) with the layers
-// switched on; shapes is the shape table the record's calls index; heading is the line
-// at the top of the keys layer.  Returns what it drew, for people and for the tests.
+// switched on; shapes is the shape table the record's calls index (shapesJson() in
+// record.cpp: a shape with "labs" draws from its own place); heading is the line
+// at the top of the keys layer.  Returns what it drew, for people and for the tests
+// (placed: [address, x, y] where each subroutine that places itself began to draw).
 function drawFrame(g, f, shapes, layers, heading) {
   g.fillStyle = "#000"; g.fillRect(0, 0, 1024, 1024);
-  const drawn = { asteroids: 0, ufos: 0, unknownCalls: 0, objects: 0, asteroidObjects: 0, paths: 0,
+  const drawn = { asteroids: 0, ufos: 0, unknownCalls: 0, placed: [], objects: 0, asteroidObjects: 0, paths: 0,
                   collisions: 0, target: null, aim: null, layers: Object.assign({}, layers) };
   if (f) {
     if (layers.vectors) drawVectors(g, f, shapes, drawn);

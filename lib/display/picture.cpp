@@ -43,7 +43,7 @@ double vectorLength(int op, int scale, int magnitude)
     return magnitude / static_cast<double>(1 << (9 - total));
 }
 
-void strokesOfWords(const unsigned short *words, int count, int scale, std::vector<Stroke> &strokes)
+void shapeOfWords(const unsigned short *words, int count, int scale, Shape &shape)
 {
     for (int i = 0; i < count; ++i) {
         int w = words[i];
@@ -51,14 +51,26 @@ void strokesOfWords(const unsigned short *words, int count, int scale, std::vect
         if (op <= 9) {
             if (i + 1 >= count)
                 return;
-            strokes.push_back(longVector(w, words[i + 1], scale));
+            shape.strokes.push_back(longVector(w, words[i + 1], scale));
             ++i;
         } else if (op == 0xF) {
-            strokes.push_back(shortVector(w, scale));
+            shape.strokes.push_back(shortVector(w, scale));
+        } else if (op == 0xA && i == 0 && count >= 2) {
+            shape.placesItself = true;
+            shape.y = w & 0x3FF;
+            shape.x = words[1] & 0x3FF;
+            shape.scale = scale = words[1] >> 12;
+            ++i;
         } else {
             return;   // a return, a HALT or anything a shape does not hold
         }
     }
+}
+
+void drawingStart(const Call &call, const Shape &shape, double &x, double &y)
+{
+    x = shape.placesItself ? shape.x : call.x;
+    y = shape.placesItself ? shape.y : call.y;
 }
 
 void drawDisplayList(const unsigned char *packet, const SubroutineShapes &shapes, Picture &out)
@@ -67,7 +79,7 @@ void drawDisplayList(const unsigned char *packet, const SubroutineShapes &shapes
     double x = 512, y = 512;   // the beam before the first LABS: the middle
     int scale = 0;
     int n = 0;
-    std::vector<Stroke> strokes;
+    Shape shape;
     for (int step = 0; step < STEP_LIMIT && n < LIST_WORDS; ++step) {
         int w = wordAt(packet, n);
         int op = w >> 12;
@@ -89,10 +101,13 @@ void drawDisplayList(const unsigned char *packet, const SubroutineShapes &shapes
             return;
         } else if (op == 0xC) {
             int address = w & 0xFFF;
-            strokes.clear();
-            bool known = shapes && shapes(address, scale, strokes);
+            shape = Shape{};
+            bool known = shapes && shapes(address, scale, shape);
             out.calls.push_back({x, y, scale, address, known});
-            for (const Stroke &s : strokes) {   // the beam ends where the subroutine leaves it
+            drawingStart(out.calls.back(), shape, x, y);
+            if (shape.placesItself)
+                scale = shape.scale;
+            for (const Stroke &s : shape.strokes) {   // the beam ends where the subroutine leaves it
                 x += s.dx;
                 y += s.dy;
             }
@@ -107,11 +122,12 @@ void drawDisplayList(const unsigned char *packet, const SubroutineShapes &shapes
 
 void expandCall(const Call &call, const SubroutineShapes &shapes, std::vector<Segment> &out)
 {
-    std::vector<Stroke> strokes;
-    if (!call.known || !shapes || !shapes(call.address, call.scale, strokes))
+    Shape shape;
+    if (!call.known || !shapes || !shapes(call.address, call.scale, shape))
         return;
-    double x = call.x, y = call.y;
-    for (const Stroke &s : strokes) {
+    double x, y;
+    drawingStart(call, shape, x, y);
+    for (const Stroke &s : shape.strokes) {
         if (s.brightness > 0)
             out.push_back({x, y, x + s.dx, y + s.dy, s.brightness});
         x += s.dx;

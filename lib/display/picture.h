@@ -16,9 +16,19 @@ struct Stroke {
     int brightness;   // 0 moves without drawing
 };
 
-// Appends the strokes that a call of the subroutine at `address` draws at global scale
+// What a call of a subroutine draws.  Most subroutines draw from where the beam stands;
+// one that places itself begins with a LABS of its own, which moves the beam to (x, y)
+// and sets the global scale that its strokes are drawn at and that holds after it.
+struct Shape {
+    bool placesItself = false;
+    double x = 0, y = 0;          // its own LABS, when it places itself
+    int scale = 0;
+    std::vector<Stroke> strokes;  // from the beam's place (or its own), in drawing order
+};
+
+// Fills shape with what a call of the subroutine at `address` draws at global scale
 // `scale` (0..15, the last LABS); false for an address it does not know.
-using SubroutineShapes = std::function<bool(int address, int scale, std::vector<Stroke> &strokes)>;
+using SubroutineShapes = std::function<bool(int address, int scale, Shape &shape)>;
 
 // A line the list draws itself; a dot when both ends are the same point (shots).
 struct Segment {
@@ -26,7 +36,8 @@ struct Segment {
     int brightness;   // 1..15
 };
 
-// One JSRL: where the beam stood, at which scale, and whether the shapes know it.
+// One JSRL: where the beam stood, at which scale, and whether the shapes know it.  A
+// subroutine that places itself draws from its own place, not the call's.
 struct Call {
     double x, y;
     int scale;
@@ -48,11 +59,16 @@ void drawDisplayList(const unsigned char *packet, const SubroutineShapes &shapes
 // The lines one call draws, in screen coordinates, appended to out.
 void expandCall(const Call &call, const SubroutineShapes &shapes, std::vector<Segment> &out);
 
+// Where a call's drawing begins: the shape's own place if it places itself, else the
+// beam's place at the call.
+void drawingStart(const Call &call, const Shape &shape, double &x, double &y);
+
 // The displacement of a vector of own scale op (VCTR: its opcode; SVEC: its 2-bit scale
 // plus 2) and magnitude at global scale: magnitude / 2^(9 - (op + scale) mod 16), and
 // nothing once that sum passes 9, as the DVG's scale counter overflows.
 double vectorLength(int op, int scale, int magnitude);
 
-// Strokes of DVG instructions (VCTR, SVEC, up to a return or HALT) as a subroutine in
-// ROM holds them, run at the given global scale: for shape sources kept as words.
-void strokesOfWords(const unsigned short *words, int count, int scale, std::vector<Stroke> &strokes);
+// A subroutine's DVG instructions as the vector ROM holds them (VCTR, SVEC, up to a
+// return or HALT), run at the given global scale: for shape sources kept as words.  A
+// LABS as the first instruction places the shape: the strokes after it run at its scale.
+void shapeOfWords(const unsigned short *words, int count, int scale, Shape &shape);

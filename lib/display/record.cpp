@@ -101,16 +101,20 @@ void appendFrameRecord(std::vector<unsigned char> &b, const RunFrame &frame, con
 nlohmann::json shapesJson(const ShapeIds &ids, const SubroutineShapes &source)
 {
     nlohmann::json shapes = nlohmann::json::array();
-    std::vector<Stroke> strokes;
     for (auto [address, scale] : ids.keys) {
-        strokes.clear();
-        bool known = source && source(address, scale, strokes);
+        Shape shape;
+        bool known = source && source(address, scale, shape);
         nlohmann::json s = nlohmann::json::array();
-        for (const Stroke &k : strokes)
+        for (const Stroke &k : shape.strokes)
             s.insert(s.end(), {std::round(k.dx * COORD_UNIT) / COORD_UNIT, std::round(k.dy * COORD_UNIT) / COORD_UNIT,
                                k.brightness});
         std::string kind = isAsteroidShape(address) ? "asteroid" : address == ROM_SAUCER ? "ufo" : "other";
-        shapes.push_back({{"address", address}, {"scale", scale}, {"kind", kind}, {"known", known}, {"strokes", s}});
+        nlohmann::json entry = {{"address", address}, {"scale", scale}, {"kind", kind}, {"known", known}, {"strokes", s}};
+        if (shape.placesItself)
+            entry["labs"] = {{"x", std::round(shape.x * COORD_UNIT) / COORD_UNIT},
+                             {"y", std::round(shape.y * COORD_UNIT) / COORD_UNIT},
+                             {"scale", shape.scale}};
+        shapes.push_back(entry);
     }
     return shapes;
 }

@@ -31,7 +31,9 @@ void appendFrameRecord(std::vector<unsigned char> &out, const RunFrame &frame, c
                        const FrameView *view, ShapeIds &ids);
 
 // Every shape in ids as the page reads it: address, scale, kind ("asteroid", "ufo",
-// "other"), whether the source knows it, and its strokes (dx, dy, brightness triples).
+// "other"), whether the source knows it, its strokes (dx, dy, brightness triples), and
+// for a shape that places itself its own LABS ("labs": x, y and scale), where its strokes
+// begin instead of the call's place.
 nlohmann::json shapesJson(const ShapeIds &ids, const SubroutineShapes &shapes);
 
 // Standard base64 of bytes, no line breaks.

@@ -14,11 +14,17 @@ double scaleFactor(int scale)
 
 SubroutineShapes gameShapes()
 {
-    return [](int address, int scale, std::vector<Stroke> &strokes) {
-        const std::vector<ShapeStroke> &shape = subroutineShape(address);
+    return [](int address, int scale, Shape &shape) {
+        const SubroutineShape &drawing = subroutineShape(address);
+        if (drawing.placesItself) {
+            shape.placesItself = true;
+            shape.x = drawing.x;
+            shape.y = drawing.y;
+            shape.scale = scale = drawing.scale;   // its own LABS: the caller's scale is gone
+        }
         double f = scaleFactor(scale);
-        for (const ShapeStroke &s : shape)
-            strokes.push_back({s.dx * f, s.dy * f, s.bright});
-        return !shape.empty();
+        for (const ShapeStroke &s : drawing.strokes)
+            shape.strokes.push_back({s.dx * f, s.dy * f, s.bright});
+        return !drawing.strokes.empty();
     };
 }

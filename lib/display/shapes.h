@@ -15,5 +15,6 @@ inline bool isAsteroidShape(int address)
 }
 
 // The game server's own shapes (game/shapes.h) for every subroutine it calls:
-// asteroids, UFO, characters, explosions, the reserve ship, the copyright line.
+// asteroids, UFO, characters, explosions, the reserve ship, and the copyright line,
+// which places itself.
 SubroutineShapes gameShapes();

@@ -305,8 +305,7 @@ void gameDraw(const Game &g, unsigned char *packet)
     for (const Asteroid &a : g.asteroids)
         asteroid(w, a);
 
-    labs(w, 400, 134, 1);
-    jsrl(w, ROM_COPYRIGHT);
+    jsrl(w, ROM_COPYRIGHT);   // bare: the subroutine sets its own place and scale
     score(w, 100, 876, 1, TEXT_BLANK_OP, g.score);
     if (g.ships > 0) {
         labs(w, 160, 852, SHIP_SCALE);   // the ship in play, or the next one, counted

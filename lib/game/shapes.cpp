@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -78,6 +79,7 @@ constexpr Glyph GLYPHS[] = {
     {'@', "0,1 1,0 3,0 4,1 4,5 3,6 1,6 0,5 0,1; 3,2 1,2 1,4 3,4"},   // the copyright sign
 };
 constexpr const char COPYRIGHT_TEXT[] = "@1979 ATARI INC";
+constexpr int COPYRIGHT_X = 400, COPYRIGHT_Y = 134, COPYRIGHT_SCALE = 1;   // its own LABS
 
 // A drawing being assembled: the beam's place relative to the start.
 struct Pen {
@@ -146,37 +148,49 @@ std::vector<ShapeStroke> text(const char *s, int unit)
     return pen.strokes;
 }
 
-std::map<int, std::vector<ShapeStroke>> buildRom()
+SubroutineShape drawnFromTheBeam(std::vector<ShapeStroke> strokes)
 {
-    std::map<int, std::vector<ShapeStroke>> rom;
+    SubroutineShape shape;
+    shape.strokes = std::move(strokes);
+    return shape;
+}
+
+std::map<int, SubroutineShape> buildRom()
+{
+    std::map<int, SubroutineShape> rom;
     for (int i = 0; i < 4; ++i) {
-        rom[ROM_ASTEROIDS[i]] = closed(ASTEROID_OUTLINES[i], false, OUTLINE_BRIGHT);
-        rom[ROM_EXPLOSIONS[i]] = closed(EXPLOSION_DOTS[i], true, DOT_BRIGHT);
+        rom[ROM_ASTEROIDS[i]] = drawnFromTheBeam(closed(ASTEROID_OUTLINES[i], false, OUTLINE_BRIGHT));
+        rom[ROM_EXPLOSIONS[i]] = drawnFromTheBeam(closed(EXPLOSION_DOTS[i], true, DOT_BRIGHT));
     }
-    rom[ROM_SAUCER] = closed(SAUCER_OUTLINE, false, OUTLINE_BRIGHT);
+    rom[ROM_SAUCER] = drawnFromTheBeam(closed(SAUCER_OUTLINE, false, OUTLINE_BRIGHT));
     Pen reserve;
     trace(reserve, RESERVE_SHIP_OUTLINE, 1, 0, 0, OUTLINE_BRIGHT, false);
     reserve.to(RESERVE_ADVANCE, 0, 0);
-    rom[ROM_RESERVE_SHIP] = reserve.strokes;
-    rom[ROM_COPYRIGHT] = text(COPYRIGHT_TEXT, GLYPH_UNIT / 2);   // the small print
-    rom[ROM_CHAR_SPACE] = text(" ", GLYPH_UNIT);
+    rom[ROM_RESERVE_SHIP] = drawnFromTheBeam(reserve.strokes);
+    SubroutineShape copyright = drawnFromTheBeam(text(COPYRIGHT_TEXT, GLYPH_UNIT / 2));   // the small print
+    copyright.placesItself = true;
+    copyright.x = COPYRIGHT_X;
+    copyright.y = COPYRIGHT_Y;
+    copyright.scale = COPYRIGHT_SCALE;
+    rom[ROM_COPYRIGHT] = copyright;
+    rom[ROM_CHAR_SPACE] = drawnFromTheBeam(text(" ", GLYPH_UNIT));
     for (int d = 0; d < 10; ++d) {
         char s[2] = {static_cast<char>('0' + d), '\0'};
-        rom[ROM_CHAR_DIGITS[d]] = text(s, GLYPH_UNIT);
+        rom[ROM_CHAR_DIGITS[d]] = drawnFromTheBeam(text(s, GLYPH_UNIT));
     }
     for (int l = 0; l < 26; ++l) {
         char s[2] = {static_cast<char>('A' + l), '\0'};
-        rom[ROM_CHAR_LETTER_A + 4 * l] = text(s, GLYPH_UNIT);
+        rom[ROM_CHAR_LETTER_A + 4 * l] = drawnFromTheBeam(text(s, GLYPH_UNIT));
     }
     return rom;
 }
 
 } // namespace
 
-const std::vector<ShapeStroke> &subroutineShape(int address)
+const SubroutineShape &subroutineShape(int address)
 {
-    static const std::map<int, std::vector<ShapeStroke>> rom = buildRom();
-    static const std::vector<ShapeStroke> none;
+    static const std::map<int, SubroutineShape> rom = buildRom();
+    static const SubroutineShape none;
     auto at = rom.find(address & 0xFFF);
     return at == rom.end() ? none : at->second;
 }

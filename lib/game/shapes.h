@@ -19,7 +19,7 @@
 constexpr int ROM_ASTEROIDS[4] = {0x8F3, 0x8FF, 0x90D, 0x91A};   // the four asteroid shapes
 constexpr int ROM_EXPLOSIONS[4] = {0x880, 0x896, 0x8B5, 0x8D0};  // growing
 constexpr int ROM_SAUCER = 0x929;
-constexpr int ROM_COPYRIGHT = 0x852;
+constexpr int ROM_COPYRIGHT = 0x852;   // called bare: it places itself (its own LABS)
 constexpr int ROM_RESERVE_SHIP = 0xA6D;
 constexpr int ROM_CHAR_SPACE = 0xB2C;
 constexpr int ROM_CHAR_DIGITS[10] = {0xADD, 0xB2E, 0xB32, 0xB3A, 0xB41, 0xB48, 0xB4F, 0xB56, 0xB5B, 0xB63};
@@ -32,7 +32,17 @@ struct ShapeStroke {
     int bright;
 };
 
-// The strokes of the subroutine at a 12-bit address, in drawing order; empty for an
-// address the server never calls.  A character leaves the beam at the next character's
-// place, a reserve ship at the next ship's; the others bring it back where it started.
-const std::vector<ShapeStroke> &subroutineShape(int address);
+// A subroutine's drawing.  Most draw from where the beam stands, at the scale of the
+// caller's last LABS.  One that places itself (the copyright line, called bare) begins
+// with a LABS of its own: the beam goes to (x, y), the global scale becomes `scale`, and
+// its strokes are drawn at that scale, whatever came before the call.
+struct SubroutineShape {
+    bool placesItself = false;
+    int x = 0, y = 0, scale = 0;         // its own LABS, when it places itself
+    std::vector<ShapeStroke> strokes;    // in drawing order, from the beam's place
+};
+
+// The drawing of the subroutine at a 12-bit address; no strokes for an address the
+// server never calls.  A character leaves the beam at the next character's place, a
+// reserve ship at the next ship's; the others bring it back where they started.
+const SubroutineShape &subroutineShape(int address);

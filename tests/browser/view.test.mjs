@@ -108,6 +108,7 @@ test("stepping draws the next frame's asteroids, as many as the list calls and t
     assert.ok(d.asteroids > 0, "asteroids in play in frame " + i);
     assert.equal(d.asteroids, asteroidCalls(recording[i].packet), "asteroid shapes drawn in frame " + i);
     assert.equal(d.unknownCalls, 0, "every subroutine drawn with the server's shapes");
+    assert.deepEqual(d.placed, [[0x852, 400, 134]], "the copyright line, called bare, at its own place in frame " + i);
     assert.equal(d.asteroidObjects, d.asteroids, "asteroid records of the player's table in frame " + i);
     assert.equal(await page.getAttribute("#screen", "data-asteroids"), String(d.asteroids));
   }

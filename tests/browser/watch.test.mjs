@@ -80,6 +80,7 @@ test("the page draws the frames as they come, each frame's asteroids as its disp
     const calls = asteroidCalls(Buffer.from(shown.packet, "base64"));
     assert.equal(d.asteroids, calls, "asteroid shapes drawn in frame " + d.frame);
     assert.equal(d.unknownCalls, 0, "every subroutine drawn with the server's shapes");
+    assert.deepEqual(d.placed, [[0x852, 400, 134]], "the copyright line, called bare, at its own place in frame " + d.frame);
     assert.equal(d.asteroidObjects, d.asteroids, "asteroid records of the player's table in frame " + d.frame);
     assert.equal(onScreen, String(d.frame));
     if (calls > 0) withAsteroids++;

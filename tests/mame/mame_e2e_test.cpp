@@ -106,6 +106,24 @@ int countTag(std::int32_t tag)
     return n;
 }
 
+// The first word of the instruction before the list's call to the copyright line
+// (0x852), walking from word 1; -1 when the list has no such call before its HALT.
+int beforeCopyright(const std::vector<unsigned char> &frame)
+{
+    int previous = -1;
+    for (int w = 1; w < 512;) {
+        int word = frame[2 * w] | frame[2 * w + 1] << 8;
+        int op = word >> 12;
+        if (word == 0xC852)
+            return previous;
+        if (op == 0xB)
+            break;
+        previous = word;
+        w += op <= 0xA ? 2 : 1;
+    }
+    return -1;
+}
+
 // Degrees from a to b, folded into -180..180.
 double turned(double a, double b)
 {
@@ -160,6 +178,12 @@ TEST_F(MameBridge, LockStepServesTheTestProgramFrameByFrame)
         EXPECT_EQ(countTag(TAG_AST1) + countTag(TAG_AST2) + countTag(TAG_AST3) + countTag(TAG_AST4), 6);
         EXPECT_NE(findTag(TAG_UFO), nullptr);
         EXPECT_EQ(ShotAnz, 0) << "nobody fired yet";
+        // The copyright line as the arcade program calls it: bare, right after the last
+        // asteroid's call, its subroutine placing itself.
+        int before = beforeCopyright(x.frame);
+        EXPECT_EQ(before >> 12, 0xC) << "frame " << i << ": " << std::hex << before;
+        EXPECT_GE(before & 0xFFF, 0x8F3) << "frame " << i;
+        EXPECT_LE(before & 0xFFF, 0x91A) << "frame " << i;
     }
     EXPECT_EQ(x.frame[1024], 20) << "the first frame is number 1";
     EXPECT_TRUE(seen001 && seen201);

@@ -296,7 +296,9 @@ TEST(Display, ShipOutlineStructureInEveryDirection)
                     }
                     next = 10;
                 }
-                EXPECT_EQ(list[next].op, 0xA) << at;   // the next LABS: nothing more of the ship
+                // Nothing more of the ship: the copyright line's bare call follows (no asteroid).
+                EXPECT_EQ(list[next].op, 0xC) << at;
+                EXPECT_EQ(list[next].w0 & 0xFFF, 0x852) << at;
                 int pairs = 0;
                 for (std::size_t i = 1; i < list.size(); ++i)
                     pairs += list[i - 1].op == 6 && list[i].op == 6 && list[i - 1].bright() == 12 &&
@@ -319,7 +321,7 @@ struct TailCase {
     int textY;                // -1: no text
 };
 
-// The text's place, the score, the reserve ships (the ship in play counted), the high
+// The text's place, the copyright line's bare call, the score, the reserve ships (the ship in play counted), the high
 // score of finished games and the second player's empty place, with their blanks.
 const TailCase TAIL_CASES[] = {
     {"player_1_three_ships", Phase::PlayerText, 3, 0, 0, 3, 728},
@@ -357,7 +359,12 @@ TEST_P(ListTail, TextScoresAndReserveShips)
         EXPECT_EQ(list[t + 1].w1, 0x0000);
     }
     int score = labsAt(100, 876);
-    ASSERT_GE(score, 0);
+    ASSERT_GE(score, 1);
+    // The copyright line's call just before the score, bare: no LABS of its own.
+    EXPECT_EQ(list[score - 1].w0, 0xC852);
+    if (score >= 2) {
+        EXPECT_NE(list[score - 2].op, 0xA);
+    }
     EXPECT_EQ(list[score].scale(), 1);
     EXPECT_EQ(list[score + 1].w0, 0x7000);
     for (int i = 2; i <= 6; ++i)

@@ -1,4 +1,5 @@
 // page_test.cpp -- the HTML page: self-contained, its frames packed as the script reads them
+#include "display/shapes.h"
 #include "page.h"
 #include "view_frames.h"
 #include "viewer.h"
@@ -82,10 +83,10 @@ std::vector<unsigned char> framesOf(const std::string &html)
 
 SubroutineShapes oneShape()
 {
-    return [](int address, int, std::vector<Stroke> &s) {
+    return [](int address, int, Shape &s) {
         if (address != 0x8F3)
             return false;
-        s.push_back({4, 4, 9});
+        s.strokes.push_back({4, 4, 9});
         return true;
     };
 }
@@ -157,6 +158,27 @@ TEST(ViewerPage, ShapesTravelOncePerAddressAndScale)
     }
     EXPECT_EQ(asteroids, 4) << "the demo's four asteroids, each at its own scale or shape";
     EXPECT_TRUE(seen.count({0xB2C, 1})) << "the score's blanks";
+}
+
+// The copyright line's shape carries its own LABS, and its strokes at that scale, for
+// every scale it is called at; the others draw from the call at the caller's scale.
+TEST(ShapeTable, AShapeThatPlacesItselfCarriesItsLabs)
+{
+    ShapeIds ids;
+    for (Call c : {Call{600, 500, 14, 0x852, true}, Call{20, 30, 0, 0x852, true}, Call{20, 30, 0, 0x8F3, true},
+                   Call{100, 876, 1, 0xB2E, true}})
+        ids.idOf(c);
+    nlohmann::json shapes = shapesJson(ids, gameShapes());
+    ASSERT_EQ(shapes.size(), 4u);
+    for (int i : {0, 1}) {
+        ASSERT_TRUE(shapes[i].contains("labs")) << i;
+        EXPECT_EQ(shapes[i]["labs"], nlohmann::json::parse(R"({"x": 400.0, "y": 134.0, "scale": 1})")) << i;
+        EXPECT_EQ(shapes[i]["known"], true);
+    }
+    EXPECT_EQ(shapes[0]["strokes"], shapes[1]["strokes"]) << "the caller's scale does not matter";
+    EXPECT_FALSE(shapes[2].contains("labs"));
+    EXPECT_FALSE(shapes[3].contains("labs"));
+    EXPECT_EQ(shapes[2]["kind"], "asteroid");
 }
 
 } // namespace

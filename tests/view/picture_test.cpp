@@ -36,18 +36,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.id); });
 
 // A source that knows one shape: a 10-unit square drawn from the beam, leaving the beam
-// 20 units to the right (as a character moves on to the next one).
+// 20 units to the right (as a character moves on to the next one).  At 0xA00 the same
+// square places itself: its own LABS at (600, 100), scale 1.
 SubroutineShapes squareShapes()
 {
-    return [](int address, int scale, std::vector<Stroke> &s) {
-        if (address != 0x8F3 && address != 0xB2E)
+    return [](int address, int scale, Shape &s) {
+        if (address != 0x8F3 && address != 0xB2E && address != 0xA00)
             return false;
+        if (address == 0xA00) {
+            s.placesItself = true;
+            s.x = 600;
+            s.y = 100;
+            s.scale = scale = 1;
+        }
         double k = scale == 15 ? 0.5 : scale == 1 ? 2 : 1;
-        s.push_back({10 * k, 0, 12});
-        s.push_back({0, 10 * k, 12});
-        s.push_back({-10 * k, 0, 12});
-        s.push_back({0, -10 * k, 12});
-        s.push_back({20 * k, 0, 0});
+        s.strokes.push_back({10 * k, 0, 12});
+        s.strokes.push_back({0, 10 * k, 12});
+        s.strokes.push_back({-10 * k, 0, 12});
+        s.strokes.push_back({0, -10 * k, 12});
+        s.strokes.push_back({20 * k, 0, 0});
         return true;
     };
 }
@@ -99,6 +106,32 @@ TEST(DisplayListWalk, CallsTakeTheBeamAndScaleAndMoveTheBeamOn)
     ASSERT_EQ(lines.size(), 4u) << "the blank move that ends the shape draws nothing";
     EXPECT_DOUBLE_EQ(lines[0].x1, 405);
     EXPECT_DOUBLE_EQ(lines[1].y1, 485);
+}
+
+// A bare call to a subroutine that places itself, after an object at another scale: it
+// draws at its own place and scale, and leaves the beam and that scale to what follows.
+TEST(DisplayListWalk, ASubroutineThatPlacesItselfDrawsAtItsOwnPlaceAndScale)
+{
+    DisplayList list;
+    list.labs(300, 700, 15).jsrl(0x8F3).jsrl(0xA00).jsrl(0xB2E).svec(0, 1, 0, 9).halt();
+    Picture p = walk(list);
+    ASSERT_EQ(p.calls.size(), 3u);
+    EXPECT_DOUBLE_EQ(p.calls[1].x, 310) << "the call stands where the asteroid left the beam";
+    EXPECT_EQ(p.calls[1].scale, 15);
+    std::vector<Segment> lines;
+    expandCall(p.calls[1], squareShapes(), lines);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_DOUBLE_EQ(lines[0].x0, 600);
+    EXPECT_DOUBLE_EQ(lines[0].y0, 100);
+    EXPECT_DOUBLE_EQ(lines[0].x1, 620) << "drawn at its own scale 1, not the caller's 15";
+    EXPECT_DOUBLE_EQ(lines[1].y1, 120);
+    // What follows goes on from where it left the beam, at its scale.
+    EXPECT_DOUBLE_EQ(p.calls[2].x, 640);
+    EXPECT_DOUBLE_EQ(p.calls[2].y, 100);
+    EXPECT_EQ(p.calls[2].scale, 1);
+    ASSERT_EQ(p.segments.size(), 1u);
+    EXPECT_DOUBLE_EQ(p.segments[0].x0, 680);
+    EXPECT_DOUBLE_EQ(p.segments[0].x1, 680 + vectorLength(2, 1, 256)) << "the short vector at scale 1";
 }
 
 struct WalkEnd {
@@ -161,17 +194,32 @@ TEST(DisplayListWalk, ShapesKeptAsWordsRunAtTheCallersScale)
 {
     // VCTR op 9 (10, 0) bright, SVEC (0, 1) scale 0 bright, then a return.
     const unsigned short words[] = {0x9000, 0xC00A, 0xF170, 0xD000, 0x9000, 0xC00A};
-    std::vector<Stroke> big, half;
-    strokesOfWords(words, 6, 0, big);
-    strokesOfWords(words, 6, 15, half);
-    ASSERT_EQ(big.size(), 2u) << "the return ends the shape";
-    EXPECT_DOUBLE_EQ(big[0].dx, 10);
-    EXPECT_EQ(big[0].brightness, 12);
-    EXPECT_DOUBLE_EQ(big[1].dy, 2);
-    EXPECT_EQ(big[1].brightness, 7);
-    ASSERT_EQ(half.size(), 2u);
-    EXPECT_DOUBLE_EQ(half[0].dx, 5);
-    EXPECT_DOUBLE_EQ(half[1].dy, 1);
+    Shape big, half;
+    shapeOfWords(words, 6, 0, big);
+    shapeOfWords(words, 6, 15, half);
+    ASSERT_EQ(big.strokes.size(), 2u) << "the return ends the shape";
+    EXPECT_FALSE(big.placesItself);
+    EXPECT_DOUBLE_EQ(big.strokes[0].dx, 10);
+    EXPECT_EQ(big.strokes[0].brightness, 12);
+    EXPECT_DOUBLE_EQ(big.strokes[1].dy, 2);
+    EXPECT_EQ(big.strokes[1].brightness, 7);
+    ASSERT_EQ(half.strokes.size(), 2u);
+    EXPECT_DOUBLE_EQ(half.strokes[0].dx, 5);
+    EXPECT_DOUBLE_EQ(half.strokes[1].dy, 1);
+}
+
+TEST(DisplayListWalk, ShapesKeptAsWordsThatBeginWithALabsPlaceThemselves)
+{
+    // LABS (400, 134) scale 1, VCTR op 7 (10, 0) bright, a return.
+    const unsigned short words[] = {0xA086, 0x1190, 0x7000, 0xC00A, 0xD000};
+    Shape shape;
+    shapeOfWords(words, 5, 14, shape);
+    EXPECT_TRUE(shape.placesItself);
+    EXPECT_DOUBLE_EQ(shape.x, 400);
+    EXPECT_DOUBLE_EQ(shape.y, 134);
+    EXPECT_EQ(shape.scale, 1);
+    ASSERT_EQ(shape.strokes.size(), 1u);
+    EXPECT_DOUBLE_EQ(shape.strokes[0].dx, 5) << "at its own scale 1, not the caller's 14";
 }
 
 } // namespace

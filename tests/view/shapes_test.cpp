@@ -3,9 +3,11 @@
 #include "game/shapes.h"
 #include "display/picture.h"
 #include "display/shapes.h"
+#include "server/game_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 
@@ -19,7 +21,7 @@ std::map<int, int> addressesCalled()
     static Game game;
     gameInit(game, 1979);
     std::map<int, int> called;
-    SubroutineShapes record = [&](int address, int, std::vector<Stroke> &) {
+    SubroutineShapes record = [&](int address, int, Shape &) {
         ++called[address];
         return false;
     };
@@ -42,7 +44,7 @@ TEST(ServerShapes, EveryCallOfTheGameHasADrawing)
         EXPECT_GT(called[a], 0) << std::hex << "the run never called 0x" << a;
     EXPECT_GT(called[0xA78 + 4 * ('G' - 'A')], 0) << "GAME OVER was never shown";
     for (auto [address, count] : called)
-        EXPECT_FALSE(subroutineShape(address).empty()) << std::hex << "nothing drawn for 0x" << address;
+        EXPECT_FALSE(subroutineShape(address).strokes.empty()) << std::hex << "nothing drawn for 0x" << address;
 }
 
 struct BeamCase {
@@ -60,7 +62,7 @@ class ShapeBeam : public ::testing::TestWithParam<BeamCase> {};
 TEST_P(ShapeBeam, LeavesTheBeamWhereTheNextCallBegins)
 {
     int dx = 0, dy = 0, drawn = 0;
-    for (const ShapeStroke &s : subroutineShape(GetParam().address)) {
+    for (const ShapeStroke &s : subroutineShape(GetParam().address).strokes) {
         dx += s.dx;
         dy += s.dy;
         drawn += s.bright > 0;
@@ -83,10 +85,10 @@ TEST(ServerShapes, ScaleWithTheCallersScale)
 {
     SubroutineShapes shapes = gameShapes();
     auto width = [&](int address, int scale) {
-        std::vector<Stroke> s;
+        Shape s;
         EXPECT_TRUE(shapes(address, scale, s));
         double x = 0, lo = 0, hi = 0;
-        for (const Stroke &k : s) {
+        for (const Stroke &k : s.strokes) {
             x += k.dx;
             lo = std::min(lo, x);
             hi = std::max(hi, x);
@@ -97,8 +99,87 @@ TEST(ServerShapes, ScaleWithTheCallersScale)
     EXPECT_DOUBLE_EQ(width(0x8F3, 15), large / 2);
     EXPECT_DOUBLE_EQ(width(0x8F3, 14), large / 4);
     EXPECT_DOUBLE_EQ(width(0xB2E, 1), 2 * width(0xB2E, 0));
-    std::vector<Stroke> none;
+    EXPECT_DOUBLE_EQ(width(0x852, 14), width(0x852, 0)) << "the copyright line sets its own scale";
+    Shape none;
     EXPECT_FALSE(shapes(0x123, 0, none));
 }
+
+// What stands in the model's list before the copyright line's bare call.
+enum class Before { LargeAsteroid, MediumAsteroid, SmallAsteroid, SmallSaucer, Ship, Shot, Text };
+
+struct CopyrightCase {
+    const char *id;
+    Before before;
+};
+
+void PrintTo(const CopyrightCase &c, std::ostream *os) { *os << c.id; }
+
+// A frame of the model whose last object before the copyright line is c.before.
+Game gameBefore(Before before)
+{
+    Game g = quietGame();
+    g.ship.state = ShipState::Hyperspace;
+    switch (before) {
+    case Before::LargeAsteroid: putAsteroid(g, LARGE, 6000, 1000); break;
+    case Before::MediumAsteroid: putAsteroid(g, MEDIUM, 300, 5000); break;
+    case Before::SmallAsteroid: putAsteroid(g, SMALL, 8000, 6000); break;
+    case Before::SmallSaucer: putSaucer(g, true, 2000, 3000); break;
+    case Before::Ship: g.ship.state = ShipState::Alive; break;
+    case Before::Shot: putShipShot(g, 7000, 200); break;
+    case Before::Text: g.phase = Phase::PlayerText; break;
+    }
+    return g;
+}
+
+class CopyrightLine : public ::testing::TestWithParam<CopyrightCase> {};
+
+// The model calls the copyright line bare, right after its last object, at that object's
+// scale; its subroutine places itself, so the line stands at (400, 134) at scale 1 whatever
+// came before: "@1979 ATARI INC", 15 characters of 12 units, half as tall as the score's
+// digits (24 units at scale 1).
+TEST_P(CopyrightLine, StandsWhereTheArcadeDrawsItAtItsSize)
+{
+    Game g = gameBefore(GetParam().before);
+    unsigned char packet[PACKET_SIZE];
+    gameDraw(g, packet);
+    SubroutineShapes shapes = gameShapes();
+    Picture picture;
+    drawDisplayList(packet, shapes, picture);
+    auto call = std::find_if(picture.calls.begin(), picture.calls.end(), [](const Call &c) { return c.address == 0x852; });
+    ASSERT_NE(call, picture.calls.end());
+    EXPECT_TRUE(call->known);
+    EXPECT_FALSE(call->x == 400 && call->y == 134) << "no LABS of its own brought the beam there";
+
+    std::vector<Segment> lines;
+    expandCall(*call, shapes, lines);
+    ASSERT_FALSE(lines.empty());
+    double left = 1024, right = 0, bottom = 1024, top = 0;
+    for (const Segment &l : lines) {
+        left = std::min({left, l.x0, l.x1});
+        right = std::max({right, l.x0, l.x1});
+        bottom = std::min({bottom, l.y0, l.y1});
+        top = std::max({top, l.y0, l.y1});
+    }
+    EXPECT_DOUBLE_EQ(left, 400);
+    EXPECT_DOUBLE_EQ(bottom, 134);
+    EXPECT_DOUBLE_EQ(right - left, 14 * 12 + 8) << "15 characters, 12 units apart, 8 wide";
+    EXPECT_DOUBLE_EQ(top - bottom, 12);
+
+    // The score after it is drawn from its own LABS, at scale 1.
+    auto score = std::next(call);
+    ASSERT_NE(score, picture.calls.end());
+    EXPECT_DOUBLE_EQ(score->x, 100);
+    EXPECT_DOUBLE_EQ(score->y, 876);
+    EXPECT_EQ(score->scale, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyrightLine,
+                         ::testing::Values(CopyrightCase{"large_asteroid", Before::LargeAsteroid},
+                                           CopyrightCase{"medium_asteroid", Before::MediumAsteroid},
+                                           CopyrightCase{"small_asteroid", Before::SmallAsteroid},
+                                           CopyrightCase{"small_saucer", Before::SmallSaucer},
+                                           CopyrightCase{"ship", Before::Ship}, CopyrightCase{"shot", Before::Shot},
+                                           CopyrightCase{"opening_text", Before::Text}),
+                         [](const auto &info) { return std::string(info.param.id); });
 
 } // namespace

@@ -295,6 +295,14 @@ TEST(WatchStream, CarriesExactlyTheFramesTheGameLinkSends)
     EXPECT_EQ(page.waiting(), 0u) << "no frame the link did not send";
     nlohmann::json shapes = nlohmann::json::parse(httplib::Client(s.address, s.httpPort).Get("/shapes")->body);
     EXPECT_EQ(static_cast<int>(shapes.size()), shapesSeen);
+    int copyright = 0;   // the copyright line, called bare, places itself: its own LABS travels with it
+    for (const nlohmann::json &shape : shapes) {
+        if (shape["address"] != 0x852)
+            continue;
+        ++copyright;
+        EXPECT_EQ(shape["labs"], nlohmann::json::parse(R"({"x": 400.0, "y": 134.0, "scale": 1})"));
+    }
+    EXPECT_GT(copyright, 0);
     EXPECT_EQ(s.stop(), 0);
 }
 

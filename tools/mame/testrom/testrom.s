@@ -689,18 +689,7 @@ b_rock: lda ay,y
         jsr put
         dey
         bpl b_rock
-        lda #<400               ; copyright, placed by its own subroutine
-        sta sx
-        lda #>400
-        sta sx+1
-        lda #134
-        sta sy
-        lda #0
-        sta sy+1
-        lda #1
-        sta scale
-        jsr labs_noblank
-        lda #<COPYRIGHT
+        lda #<COPYRIGHT         ; copyright: a bare call, the subroutine places itself
         ldx #>COPYRIGHT | JSRL_HI
         jsr put
         lda #100                ; score: four digits, leading zeros blank, then a fixed 0
@@ -825,8 +814,14 @@ digit_hi_tab:   .byte >$0ADD | JSRL_HI, >$0B2E | JSRL_HI, >$0B32 | JSRL_HI, >$0B
         .include "tables.inc"
 
         .segment "VECROM"
-; Every word of the vector ROM returns at once: the player knows the addresses, not the drawings.
-        .repeat $400
+; Every word of the vector ROM returns at once: the player knows the addresses, not the
+; drawings.  The copyright line's subroutine places itself, as the arcade's does: its own
+; LABS (400, 134) at scale 1, then the return.
+        .repeat COPYRIGHT - $0800
+        .word $D000
+        .endrepeat
+        .word OP_LABS << 8 | 134, 1 << 12 | 400
+        .repeat $0400 - (COPYRIGHT - $0800) - 2
         .word $D000
         .endrepeat
 
