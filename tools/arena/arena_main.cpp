@@ -82,6 +82,89 @@ bool plotTable(const std::string &path, const std::vector<RunResult> &runs, cons
     return plotPanels(path, "asteroids-arena: " + std::to_string(frames) + " frames per run", panels, error);
 }
 
+// What a table is asked to play and write.
+struct TableRequest {
+    std::string seeds = "10";  // the text of --seeds
+    std::uint32_t firstSeed = 1;
+    bool distinct = false;
+    int frames = DEFAULT_FRAMES;
+    int jobs = 1;
+    std::vector<std::string> players{"real"};
+    std::string json;  // a file, "-" for standard output, or empty
+    std::string plot;  // a picture, or empty
+    bool quiet = false;
+};
+
+// Plays the table over the MPI job's ranks (mpi) or on worker processes, and on rank 0
+// writes the table, the JSON and the picture.  Returns the exit code: 0 done, 1 a
+// failed run or an output that cannot be written, 2 seeds it cannot read.  Ends the
+// whole job when a run fails under MPI.
+int playTable(const TableRequest &t, bool mpi, int rank, int ranks)
+{
+    std::vector<std::uint32_t> seeds;
+    std::string error;
+    if (!arenaSeedsFromText(t.seeds, t.firstSeed, t.distinct, &seeds, &error)) {
+        if (rank == 0)
+            std::fprintf(stderr, "asteroids-arena: %s\n", error.c_str());
+        return 2;
+    }
+    std::vector<ArenaPlayer> players;
+    std::vector<ArenaTask> tasks;
+    for (const std::string &name : t.players) {
+        ArenaPlayer p = ArenaPlayer::Real;
+        arenaPlayerFromName(name, &p);
+        players.push_back(p);
+        for (std::uint32_t seed : seeds)
+            tasks.push_back(ArenaTask{p, seed});
+    }
+
+    // Play: over the ranks of an MPI job, or on this machine's worker processes.
+    long long totalFrames = static_cast<long long>(t.frames) * static_cast<long long>(tasks.size());
+    ProgressBar bar(totalFrames, rank == 0 && !t.quiet && hostStderrIsTerminal());
+    auto progress = [&](long long done) { bar.update(done); };
+    long long startNs = hostNowNs();
+    std::vector<RunResult> runs;
+    bool played = mpi ? ranksPlay(tasks, t.frames, progress, &runs, &error)
+                      : playTasks(tasks, t.frames, t.jobs, progress, &runs, &error);
+    double seconds = static_cast<double>(hostNowNs() - startNs) / 1e9;
+    bar.finish();
+    if (!played) {
+        std::fprintf(stderr, "asteroids-arena: %s\n", error.c_str());
+        if (mpi)
+            ranksAbort(1);
+        return 1;
+    }
+    if (rank != 0)
+        return 0;
+
+    // Report: the table, the timing (standard error, so that the table is the same for
+    // any number of workers), the JSON and the picture.
+    bool jsonToStdout = t.json == "-";
+    if (!jsonToStdout)
+        printTable(runs, players);
+    int workers = mpi ? ranks : std::min<int>(t.jobs, std::max<int>(1, static_cast<int>(tasks.size())));
+    std::fprintf(stderr, "%lld frames in %.2f s: %.0f frames per second (%s %d)\n", totalFrames, seconds,
+                 seconds > 0 ? static_cast<double>(totalFrames) / seconds : 0.0, mpi ? "MPI ranks:" : "jobs:", workers);
+    int code = 0;
+    nlohmann::json json = tableJson(runs, players, t.frames, static_cast<int>(seeds.size()));
+    if (jsonToStdout) {
+        std::cout << json.dump(2) << "\n";
+    } else if (!t.json.empty()) {
+        std::ofstream out(t.json);
+        out << json.dump(2) << "\n";
+        if (!out) {
+            std::fprintf(stderr, "asteroids-arena: cannot write %s\n", t.json.c_str());
+            code = 1;
+        }
+    }
+    if (!t.plot.empty() && !plotTable(t.plot, runs, players, t.frames, &error)) {
+        std::fprintf(stderr, "asteroids-arena: %s\n", error.c_str());
+        code = 1;
+    }
+    std::fflush(stdout);
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -92,27 +175,21 @@ int main(int argc, char **argv)
     CLI::App app{"asteroids-arena: plays seeded runs of the player against the game model, in lock step, "
                  "without sockets or a clock, and tabulates how well it plays.  Under mpirun or srun the "
                  "ranks share the runs and rank 0 writes the table."};
-    std::string seedText = "10";
-    std::uint32_t firstSeed = 1;
-    bool distinct = false;
-    int frames = DEFAULT_FRAMES;
-    int jobs = hostProcessors();
-    std::vector<std::string> playerNames{"real"};
-    std::string jsonPath, plotPath;
-    bool quiet = false;
-    app.add_option("-n,--seeds", seedText,
+    TableRequest table;
+    table.jobs = hostProcessors();
+    app.add_option("-n,--seeds", table.seeds,
                    "the seeds: a count N from --first-seed, a range A-B, or all (every game once)")
         ->capture_default_str();
-    app.add_option("--first-seed", firstSeed, "seed of the first run of a count; the others follow it");
-    app.add_flag("-d,--distinct", distinct, "leave out seeds whose game a smaller seed plays (all does)");
-    app.add_option("-f,--frames", frames, "frames per run (37000: one ten-minute run)")->check(CLI::Range(1, 100000000));
-    app.add_option("-j,--jobs", jobs, "worker processes, one player in each (default: the processors; not under MPI)")
+    app.add_option("--first-seed", table.firstSeed, "seed of the first run of a count; the others follow it");
+    app.add_flag("-d,--distinct", table.distinct, "leave out seeds whose game a smaller seed plays (all does)");
+    app.add_option("-f,--frames", table.frames, "frames per run (37000: one ten-minute run)")->check(CLI::Range(1, 100000000));
+    app.add_option("-j,--jobs", table.jobs, "worker processes, one player in each (default: the processors; not under MPI)")
         ->check(CLI::Range(1, 4096));
-    app.add_option("-p,--player", playerNames, "real, idle, random or spin; several for a comparison")
+    app.add_option("-p,--player", table.players, "real, idle, random or spin; several for a comparison")
         ->check(CLI::IsMember({"real", "idle", "random", "spin"}));
-    app.add_option("--json", jsonPath, "also write the results as JSON to this file (- for standard output)");
-    app.add_option("--plot", plotPath, "draw each player's scores to FILE.svg or FILE.png");
-    app.add_flag("-q,--quiet", quiet, "no progress bar");
+    app.add_option("--json", table.json, "also write the results as JSON to this file (- for standard output)");
+    app.add_option("--plot", table.plot, "draw each player's scores to FILE.svg or FILE.png");
+    app.add_flag("-q,--quiet", table.quiet, "no progress bar");
 
     CompareRequest compare;
     std::vector<std::string> files;
@@ -142,71 +219,7 @@ int main(int argc, char **argv)
         return code;
     }
 
-    std::vector<std::uint32_t> seeds;
-    std::string error;
-    if (!arenaSeedsFromText(seedText, firstSeed, distinct, &seeds, &error)) {
-        if (rank == 0)
-            std::fprintf(stderr, "asteroids-arena: %s\n", error.c_str());
-        if (mpi)
-            ranksLeave();
-        return 2;
-    }
-    std::vector<ArenaPlayer> players;
-    std::vector<ArenaTask> tasks;
-    for (const std::string &name : playerNames) {
-        ArenaPlayer p = ArenaPlayer::Real;
-        arenaPlayerFromName(name, &p);
-        players.push_back(p);
-        for (std::uint32_t seed : seeds)
-            tasks.push_back(ArenaTask{p, seed});
-    }
-
-    // Play: over the ranks of an MPI job, or on this machine's worker processes.
-    long long totalFrames = static_cast<long long>(frames) * static_cast<long long>(tasks.size());
-    ProgressBar bar(totalFrames, rank == 0 && !quiet && hostStderrIsTerminal());
-    auto progress = [&](long long done) { bar.update(done); };
-    long long startNs = hostNowNs();
-    std::vector<RunResult> runs;
-    bool played = mpi ? ranksPlay(tasks, frames, progress, &runs, &error)
-                      : playTasks(tasks, frames, jobs, progress, &runs, &error);
-    double seconds = static_cast<double>(hostNowNs() - startNs) / 1e9;
-    bar.finish();
-    if (!played) {
-        std::fprintf(stderr, "asteroids-arena: %s\n", error.c_str());
-        if (mpi)
-            ranksAbort(1);
-        return 1;
-    }
-    if (rank != 0) {
-        ranksLeave();
-        return 0;
-    }
-
-    // Report: the table, the timing (standard error, so that the table is the same for
-    // any number of workers), the JSON and the picture.
-    bool jsonToStdout = jsonPath == "-";
-    if (!jsonToStdout)
-        printTable(runs, players);
-    int workers = mpi ? ranks : std::min<int>(jobs, std::max<int>(1, static_cast<int>(tasks.size())));
-    std::fprintf(stderr, "%lld frames in %.2f s: %.0f frames per second (%s %d)\n", totalFrames, seconds,
-                 seconds > 0 ? static_cast<double>(totalFrames) / seconds : 0.0, mpi ? "MPI ranks:" : "jobs:", workers);
-    int code = 0;
-    nlohmann::json json = tableJson(runs, players, frames, static_cast<int>(seeds.size()));
-    if (jsonToStdout) {
-        std::cout << json.dump(2) << "\n";
-    } else if (!jsonPath.empty()) {
-        std::ofstream out(jsonPath);
-        out << json.dump(2) << "\n";
-        if (!out) {
-            std::fprintf(stderr, "asteroids-arena: cannot write %s\n", jsonPath.c_str());
-            code = 1;
-        }
-    }
-    if (!plotPath.empty() && !plotTable(plotPath, runs, players, frames, &error)) {
-        std::fprintf(stderr, "asteroids-arena: %s\n", error.c_str());
-        code = 1;
-    }
-    std::fflush(stdout);
+    int code = playTable(table, mpi, rank, ranks);
     if (mpi)
         ranksLeave();
     return code;
