@@ -80,17 +80,20 @@ template <typename Test> bool eventually(Test test)
     return false;
 }
 
-// The same seeds, players and frames give the same table and JSON, byte for byte, from
-// one process, three worker processes and three MPI ranks; the timing goes to standard error.
-TEST(ArenaScale, TheTableIsTheSameOnAnyNumberOfProcesses)
+const std::vector<std::string> TABLE_ARGS = {"--seeds", "3-7", "--frames", "2500", "-p", "real", "-p", "random", "-q"};
+
+std::vector<std::string> withJobs(const char *jobs)
 {
-    const std::string dir = freshTestDir("arena-scale-same");
-    const std::vector<std::string> args = {"--seeds", "3-7", "--frames", "2500", "-p", "real", "-p", "random", "-q"};
-    auto withJobs = [&](const char *jobs) {
-        std::vector<std::string> a = args;
-        a.insert(a.end(), {"--jobs", jobs});
-        return a;
-    };
+    std::vector<std::string> a = TABLE_ARGS;
+    a.insert(a.end(), {"--jobs", jobs});
+    return a;
+}
+
+// The same seeds, players and frames give the same table and JSON, byte for byte, from
+// one process and from three worker processes; the timing goes to standard error.
+TEST(ArenaScale, TheTableIsTheSameFromOneProcessOrThreeWorkers)
+{
+    const std::string dir = freshTestDir("arena-scale-jobs");
     Outcome one = runArena(dir, "jobs1", {}, withJobs("1"));
     ASSERT_EQ(one.code, 0) << one.err;
     EXPECT_NE(one.out.find("real         7"), std::string::npos) << one.out;
@@ -102,10 +105,17 @@ TEST(ArenaScale, TheTableIsTheSameOnAnyNumberOfProcesses)
     ASSERT_EQ(three.code, 0) << three.err;
     EXPECT_EQ(three.out, one.out);
     EXPECT_EQ(three.json, one.json);
+}
 
+// The same from three MPI ranks: rank 0 writes what one process writes.
+TEST(ArenaScale, TheTableIsTheSameFromThreeRanks)
+{
     if (!haveMpi())
         GTEST_SKIP() << NO_MPI;
-    Outcome ranks = runArena(dir, "mpi3", mpirun(3), args);
+    const std::string dir = freshTestDir("arena-scale-ranks");
+    Outcome one = runArena(dir, "jobs1", {}, withJobs("1"));
+    ASSERT_EQ(one.code, 0) << one.err;
+    Outcome ranks = runArena(dir, "mpi3", mpirun(3), TABLE_ARGS);
     ASSERT_EQ(ranks.code, 0) << ranks.err;
     EXPECT_EQ(ranks.out, one.out);
     EXPECT_EQ(ranks.json, one.json);

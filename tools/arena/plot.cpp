@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <cstdio>
+#include <fontconfig/fontconfig.h>
 
 namespace {
 
@@ -139,6 +140,9 @@ bool plotPanels(const std::string &path, const std::string &title, const std::ve
     if (status == CAIRO_STATUS_SUCCESS)
         status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
+    // Cairo's font caches and fontconfig's, let go so that a leak checker sees nothing left.
+    cairo_debug_reset_static_data();
+    FcFini();
     if (status != CAIRO_STATUS_SUCCESS) {
         *error = "cannot write " + path + ": " + cairo_status_to_string(status);
         return false;
