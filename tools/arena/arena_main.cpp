@@ -7,7 +7,7 @@
 #include "report.h"
 
 #include "net/host.h"
-#include "net/workers.h"
+#include "workers/workers.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // pool.cpp -- a table's runs shared out over worker processes, one player in each
 #include "pool.h"
 
-#include "net/workers.h"
+#include "workers/workers.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // ranks_mpi.cpp -- a table's runs shared out over the ranks of an MPI job (Open MPI)
 #include "ranks.h"
 
-#include "net/workers.h"
+#include "workers/workers.h"
 
 #include <cstdio>
 #include <cstdlib>

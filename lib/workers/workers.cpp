@@ -1,5 +1,5 @@
 // workers.cpp -- child processes with two pipes on POSIX: fork, pipe, poll, waitpid
-#include "net/workers.h"
+#include "workers/workers.h"
 
 #include <cerrno>
 #include <csignal>
