@@ -4,9 +4,16 @@
 // and a register that comes out all zero is set to 1.  A draw returns the low byte; the
 // frame steps it once more on its own, so the numbers a rule sees depend on the frame as
 // on the arcade machine.  The whole state is 16 bits: a seed reproduces a game exactly.
+//
+// Bit 15 of the state never reaches a number: the step shifts it out before anything
+// reads it.  Two states that differ only in bit 15 play the same game, so there are
+// RANDOM16_GAMES different games, and many seeds share one (random16Game says which).
 #pragma once
 
 #include <cstdint>
+
+// Different games the register can start: its states with bit 15 left out.
+constexpr int RANDOM16_GAMES = 1 << 15;
 
 struct Random16 {
     std::uint16_t state;
@@ -31,3 +38,7 @@ inline int random16Byte(Random16 &r)
     r.state = static_cast<std::uint16_t>(v);
     return static_cast<int>(v & 0xFF);
 }
+
+// The game a seed starts, 0 .. RANDOM16_GAMES-1: two seeds with the same number play the
+// same game, frame for frame and key for key.
+inline int random16Game(std::uint32_t seed) { return random16Seeded(seed).state & (RANDOM16_GAMES - 1); }

@@ -3,10 +3,13 @@
 
 #include "cycle/cycle.h"
 #include "game/game.h"
+#include "game/random.h"
 #include "run/run.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -106,4 +109,135 @@ RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames, const std:
         result.hyperspaceFailed += s.hyperspaceFailed;
     }
     return result;
+}
+
+void resultToFields(const RunResult &r, long long f[RESULT_FIELDS])
+{
+    const long long all[RESULT_FIELDS] = {static_cast<long long>(r.player),
+                                          r.seed,
+                                          r.frames,
+                                          r.games,
+                                          r.score,
+                                          r.bestGame,
+                                          r.shipsLost,
+                                          r.asteroids,
+                                          r.saucers,
+                                          r.shots,
+                                          r.hyperspaceSurvived,
+                                          r.hyperspaceFailed,
+                                          r.framesWithShip};
+    std::copy(all, all + RESULT_FIELDS, f);
+}
+
+RunResult resultFromFields(const long long f[RESULT_FIELDS])
+{
+    RunResult r{};
+    r.player = static_cast<ArenaPlayer>(f[0]);
+    r.seed = static_cast<std::uint32_t>(f[1]);
+    r.frames = static_cast<int>(f[2]);
+    r.games = static_cast<int>(f[3]);
+    r.score = f[4];
+    r.bestGame = static_cast<int>(f[5]);
+    r.shipsLost = static_cast<int>(f[6]);
+    r.asteroids = static_cast<int>(f[7]);
+    r.saucers = static_cast<int>(f[8]);
+    r.shots = static_cast<int>(f[9]);
+    r.hyperspaceSurvived = static_cast<int>(f[10]);
+    r.hyperspaceFailed = static_cast<int>(f[11]);
+    r.framesWithShip = static_cast<int>(f[12]);
+    return r;
+}
+
+// Built on the first call by walking the seeds from 1 up until every game has come.
+const std::vector<std::uint32_t> &arenaGameSeeds()
+{
+    static const std::vector<std::uint32_t> seeds = [] {
+        std::vector<std::uint32_t> found;
+        std::vector<bool> seen(RANDOM16_GAMES, false);
+        for (std::uint32_t seed = 1; found.size() < static_cast<std::size_t>(RANDOM16_GAMES); ++seed) {
+            int game = random16Game(seed);
+            if (!seen[game]) {
+                seen[game] = true;
+                found.push_back(seed);
+            }
+        }
+        return found;
+    }();
+    return seeds;
+}
+
+namespace {
+
+// A whole number of at most 10 digits and 2^32-1, the whole text; false otherwise.
+bool seedNumber(const std::string &text, std::uint32_t *value)
+{
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
+    if (v > std::numeric_limits<std::uint32_t>::max())
+        return false;
+    *value = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+bool firstOfItsGame(std::uint32_t seed)
+{
+    const std::vector<std::uint32_t> &games = arenaGameSeeds();
+    return std::binary_search(games.begin(), games.end(), seed);
+}
+
+} // namespace
+
+bool arenaSeedsFromText(const std::string &text, std::uint32_t firstSeed, bool distinct,
+                        std::vector<std::uint32_t> *seeds, std::string *error)
+{
+    seeds->clear();
+    constexpr std::uint32_t MOST = 100000000;  // a table no one can wait for
+    if (text == "all") {
+        *seeds = arenaGameSeeds();
+        return true;
+    }
+    std::size_t dash = text.find('-');
+    if (dash != std::string::npos) {
+        std::uint32_t a = 0, b = 0;
+        if (!seedNumber(text.substr(0, dash), &a) || !seedNumber(text.substr(dash + 1), &b) || a > b) {
+            *error = "--seeds " + text + ": a range is two seeds A-B with A <= B";
+            return false;
+        }
+        if (b - a >= MOST) {
+            *error = "--seeds " + text + ": more than 100000000 seeds";
+            return false;
+        }
+        for (std::uint64_t s = a; s <= b; ++s)
+            if (!distinct || firstOfItsGame(static_cast<std::uint32_t>(s)))
+                seeds->push_back(static_cast<std::uint32_t>(s));
+        if (seeds->empty()) {
+            *error = "--seeds " + text + ": every seed of the range plays a game that a smaller seed plays";
+            return false;
+        }
+        return true;
+    }
+    std::uint32_t count = 0;
+    if (!seedNumber(text, &count) || count < 1 || count > MOST) {
+        *error = "--seeds " + text + ": a count from 1 to 100000000, a range A-B, or all";
+        return false;
+    }
+    if (!distinct) {
+        if (count - 1 > std::numeric_limits<std::uint32_t>::max() - firstSeed) {
+            *error = "--seeds " + text + ": the seeds would go past 4294967295";
+            return false;
+        }
+        for (std::uint32_t i = 0; i < count; ++i)
+            seeds->push_back(firstSeed + i);
+        return true;
+    }
+    const std::vector<std::uint32_t> &games = arenaGameSeeds();
+    auto from = std::lower_bound(games.begin(), games.end(), firstSeed);
+    if (static_cast<std::size_t>(games.end() - from) < count) {
+        *error = "--seeds " + text + " --distinct: only " + std::to_string(games.end() - from) +
+                 " games have their smallest seed at " + std::to_string(firstSeed) + " or above";
+        return false;
+    }
+    seeds->assign(from, from + count);
+    return true;
 }

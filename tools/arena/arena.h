@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Who answers the frames: the real player's cycle, or a baseline to compare it with.
 enum class ArenaPlayer {
@@ -44,3 +45,26 @@ struct RunResult {
 RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames,
                   const std::function<void(int)> &progress = nullptr,
                   const std::function<void(int, int)> &onKeys = nullptr);
+
+// One run of a table: a player on a seed.  A table is a list of them, every seed for
+// the first player, then every seed for the next.
+struct ArenaTask {
+    ArenaPlayer player;
+    std::uint32_t seed;
+};
+
+// A RunResult as whole numbers, to pass between processes (pipes, MPI messages).
+constexpr int RESULT_FIELDS = 13;
+void resultToFields(const RunResult &result, long long fields[RESULT_FIELDS]);
+RunResult resultFromFields(const long long fields[RESULT_FIELDS]);
+
+// The seeds of a table, from the text of --seeds: a count "N" of seeds from firstSeed
+// on, a range "A-B" (both included), or "all".  With distinct, only the seeds whose game
+// no smaller seed from 1 on plays: a count then takes the next N of those, and "all" is
+// always every game once, RANDOM16_GAMES seeds, the smallest seed of each.  Returns false
+// with *error set for a text it cannot read or a choice without any seed.
+bool arenaSeedsFromText(const std::string &text, std::uint32_t firstSeed, bool distinct,
+                        std::vector<std::uint32_t> *seeds, std::string *error);
+
+// The smallest seed of every game, in ascending order: RANDOM16_GAMES seeds.
+const std::vector<std::uint32_t> &arenaGameSeeds();

@@ -1,14 +1,19 @@
 // arena_main.cpp -- asteroids-arena: many seeded runs of a player against the game model, as a table
 #include "arena.h"
+#include "compare.h"
+#include "plot.h"
+#include "pool.h"
+#include "ranks.h"
+#include "report.h"
 
 #include "net/host.h"
+#include "workers/workers.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -16,162 +21,206 @@ namespace {
 
 constexpr int DEFAULT_FRAMES = 37000;  // one run of 602 seconds at 61.5 frames per second
 
-struct Summary {
-    double mean;
-    double median;
-    long long min;
-    long long max;
-};
-
-Summary summarise(const std::vector<RunResult> &runs)
-{
-    std::vector<long long> scores;
-    for (const RunResult &r : runs)
-        scores.push_back(r.score);
-    std::sort(scores.begin(), scores.end());
-    Summary s{};
-    if (scores.empty())
-        return s;
-    long long total = 0;
-    for (long long v : scores)
-        total += v;
-    s.mean = static_cast<double>(total) / static_cast<double>(scores.size());
-    size_t n = scores.size();
-    s.median = n % 2 ? static_cast<double>(scores[n / 2]) : (scores[n / 2 - 1] + scores[n / 2]) / 2.0;
-    s.min = scores.front();
-    s.max = scores.back();
-    return s;
-}
-
-void printTable(const std::vector<RunResult> &runs)
-{
-    std::printf("%-7s %6s %6s %8s %6s %5s %9s %7s %6s %11s %11s\n", "player", "seed", "games", "score", "best",
-                "lost", "asteroids", "saucers", "shots", "hyperspace", "with ship");
-    for (const RunResult &r : runs) {
-        char hyper[24];
-        std::snprintf(hyper, sizeof hyper, "%d/%d", r.hyperspaceSurvived, r.hyperspaceFailed);
-        std::printf("%-7s %6u %6d %8lld %6d %5d %9d %7d %6d %11s %10.1f%%\n", arenaPlayerName(r.player), r.seed,
-                    r.games, r.score, r.bestGame, r.shipsLost, r.asteroids, r.saucers, r.shots, hyper,
-                    100.0 * r.framesWithShip / (r.frames > 0 ? r.frames : 1));
-    }
-}
-
-nlohmann::json runJson(const RunResult &r)
-{
-    return {{"player", arenaPlayerName(r.player)},
-            {"seed", r.seed},
-            {"frames", r.frames},
-            {"games", r.games},
-            {"score", r.score},
-            {"bestGame", r.bestGame},
-            {"shipsLost", r.shipsLost},
-            {"asteroidsDestroyed", r.asteroids},
-            {"saucersDestroyed", r.saucers},
-            {"shotsFired", r.shots},
-            {"hyperspaceSurvived", r.hyperspaceSurvived},
-            {"hyperspaceFailed", r.hyperspaceFailed},
-            {"framesWithShip", r.framesWithShip}};
-}
-
-// A progress bar on standard error, redrawn in place; only on a terminal.
+// A progress bar on standard error, redrawn in place at most ten times a second: the
+// frames played by all workers and the time still to go at the pace so far.
 class ProgressBar {
 public:
-    ProgressBar(long long totalFrames, bool shown) : total_(totalFrames), shown_(shown) {}
+    ProgressBar(long long totalFrames, bool shown) : total_(totalFrames), shown_(shown), start_(hostNowNs()) {}
     void update(long long done)
     {
-        if (!shown_)
+        long long now = hostNowNs();
+        if (!shown_ || now - drawn_ < 100000000LL)
             return;
-        int width = 40;
-        int filled = static_cast<int>(width * done / (total_ > 0 ? total_ : 1));
-        std::fprintf(stderr, "\r[%s%s] %3lld%%", std::string(filled, '#').c_str(),
-                     std::string(width - filled, ' ').c_str(), 100 * done / (total_ > 0 ? total_ : 1));
+        drawn_ = now;
+        long long total = total_ > 0 ? total_ : 1;
+        int width = 30;
+        int filled = static_cast<int>(width * std::min(done, total) / total);
+        double seconds = static_cast<double>(now - start_) / 1e9;
+        char left[32] = "";
+        if (done > 0 && seconds > 1) {
+            long long rest = static_cast<long long>(seconds * static_cast<double>(total - done) / static_cast<double>(done));
+            std::snprintf(left, sizeof left, "%lld:%02lld:%02lld left", rest / 3600, rest / 60 % 60, rest % 60);
+        }
+        std::fprintf(stderr, "\r[%s%s] %3lld%%  %lld of %lld frames  %s ", std::string(filled, '#').c_str(),
+                     std::string(width - filled, ' ').c_str(), 100 * done / total, done, total_, left);
         std::fflush(stderr);
     }
     void finish()
     {
         if (shown_)
-            std::fprintf(stderr, "\r%60s\r", "");
+            std::fprintf(stderr, "\r%100s\r", "");
     }
 
 private:
     long long total_;
     bool shown_;
+    long long start_;
+    long long drawn_ = 0;
 };
+
+// The runs' score distributions, one panel per player.
+bool plotTable(const std::string &path, const std::vector<RunResult> &runs, const std::vector<ArenaPlayer> &players,
+               int frames, std::string *error)
+{
+    std::vector<PlotPanel> panels;
+    for (ArenaPlayer player : players) {
+        PlotPanel panel;
+        double total = 0;
+        for (const RunResult &r : runs)
+            if (r.player == player) {
+                panel.values.push_back(static_cast<double>(r.score));
+                total += static_cast<double>(r.score);
+            }
+        double mean = panel.values.empty() ? 0 : total / static_cast<double>(panel.values.size());
+        char caption[160];
+        std::snprintf(caption, sizeof caption, "%s: score of %zu runs, mean %.1f", arenaPlayerName(player),
+                      panel.values.size(), mean);
+        panel.caption = caption;
+        panel.marks = {{mean, "mean"}};
+        panels.push_back(panel);
+    }
+    return plotPanels(path, "asteroids-arena: " + std::to_string(frames) + " frames per run", panels, error);
+}
+
+// What a table is asked to play and write.
+struct TableRequest {
+    std::string seeds = "10";  // the text of --seeds
+    std::uint32_t firstSeed = 1;
+    bool distinct = false;
+    int frames = DEFAULT_FRAMES;
+    int jobs = 1;
+    std::vector<std::string> players{"real"};
+    std::string json;  // a file, "-" for standard output, or empty
+    std::string plot;  // a picture, or empty
+    bool quiet = false;
+};
+
+// Plays the table over the MPI job's ranks (mpi) or on worker processes, and on rank 0
+// writes the table, the JSON and the picture.  Returns the exit code: 0 done, 1 a
+// failed run or an output that cannot be written, 2 seeds it cannot read.  Ends the
+// whole job when a run fails under MPI.
+int playTable(const TableRequest &t, bool mpi, int rank, int ranks)
+{
+    std::vector<std::uint32_t> seeds;
+    std::string error;
+    if (!arenaSeedsFromText(t.seeds, t.firstSeed, t.distinct, &seeds, &error)) {
+        if (rank == 0)
+            std::fprintf(stderr, "asteroids-arena: %s\n", error.c_str());
+        return 2;
+    }
+    std::vector<ArenaPlayer> players;
+    std::vector<ArenaTask> tasks;
+    for (const std::string &name : t.players) {
+        ArenaPlayer p = ArenaPlayer::Real;
+        arenaPlayerFromName(name, &p);
+        players.push_back(p);
+        for (std::uint32_t seed : seeds)
+            tasks.push_back(ArenaTask{p, seed});
+    }
+
+    // Play: over the ranks of an MPI job, or on this machine's worker processes.
+    long long totalFrames = static_cast<long long>(t.frames) * static_cast<long long>(tasks.size());
+    ProgressBar bar(totalFrames, rank == 0 && !t.quiet && hostStderrIsTerminal());
+    auto progress = [&](long long done) { bar.update(done); };
+    long long startNs = hostNowNs();
+    std::vector<RunResult> runs;
+    bool played = mpi ? ranksPlay(tasks, t.frames, progress, &runs, &error)
+                      : playTasks(tasks, t.frames, t.jobs, progress, &runs, &error);
+    double seconds = static_cast<double>(hostNowNs() - startNs) / 1e9;
+    bar.finish();
+    if (!played) {
+        std::fprintf(stderr, "asteroids-arena: %s\n", error.c_str());
+        if (mpi)
+            ranksAbort(1);
+        return 1;
+    }
+    if (rank != 0)
+        return 0;
+
+    // Report: the table, the timing (standard error, so that the table is the same for
+    // any number of workers), the JSON and the picture.
+    bool jsonToStdout = t.json == "-";
+    if (!jsonToStdout)
+        printTable(runs, players);
+    int workers = mpi ? ranks : std::min<int>(t.jobs, std::max<int>(1, static_cast<int>(tasks.size())));
+    std::fprintf(stderr, "%lld frames in %.2f s: %.0f frames per second (%s %d)\n", totalFrames, seconds,
+                 seconds > 0 ? static_cast<double>(totalFrames) / seconds : 0.0, mpi ? "MPI ranks:" : "jobs:", workers);
+    int code = 0;
+    nlohmann::json json = tableJson(runs, players, t.frames, static_cast<int>(seeds.size()));
+    if (jsonToStdout) {
+        std::cout << json.dump(2) << "\n";
+    } else if (!t.json.empty()) {
+        std::ofstream out(t.json);
+        out << json.dump(2) << "\n";
+        if (!out) {
+            std::fprintf(stderr, "asteroids-arena: cannot write %s\n", t.json.c_str());
+            code = 1;
+        }
+    }
+    if (!t.plot.empty() && !plotTable(t.plot, runs, players, t.frames, &error)) {
+        std::fprintf(stderr, "asteroids-arena: %s\n", error.c_str());
+        code = 1;
+    }
+    std::fflush(stdout);
+    return code;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    int rank = 0, ranks = 1;
+    bool mpi = ranksJoin(&argc, &argv, &rank, &ranks);
+
     CLI::App app{"asteroids-arena: plays seeded runs of the player against the game model, in lock step, "
-                 "without sockets or a clock, and tabulates how well it plays."};
-    int seeds = 10;
-    std::uint32_t firstSeed = 1;
-    int frames = DEFAULT_FRAMES;
-    std::vector<std::string> playerNames{"real"};
-    std::string jsonPath;
-    bool quiet = false;
-    app.add_option("-n,--seeds", seeds, "number of runs, one per seed")->check(CLI::Range(1, 1000000));
-    app.add_option("--first-seed", firstSeed, "seed of the first run; the others follow it");
-    app.add_option("-f,--frames", frames, "frames per run (37000: one ten-minute run)")->check(CLI::Range(1, 100000000));
-    app.add_option("-p,--player", playerNames, "real, idle, random or spin; several for a comparison")
+                 "without sockets or a clock, and tabulates how well it plays.  Under mpirun or srun the "
+                 "ranks share the runs and rank 0 writes the table."};
+    TableRequest table;
+    table.jobs = hostProcessors();
+    app.add_option("-n,--seeds", table.seeds,
+                   "the seeds: a count N from --first-seed, a range A-B, or all (every game once)")
+        ->capture_default_str();
+    app.add_option("--first-seed", table.firstSeed, "seed of the first run of a count; the others follow it");
+    app.add_flag("-d,--distinct", table.distinct, "leave out seeds whose game a smaller seed plays (all does)");
+    app.add_option("-f,--frames", table.frames, "frames per run (37000: one ten-minute run)")->check(CLI::Range(1, 100000000));
+    app.add_option("-j,--jobs", table.jobs, "worker processes, one player in each (default: the processors; not under MPI)")
+        ->check(CLI::Range(1, 4096));
+    app.add_option("-p,--player", table.players, "real, idle, random or spin; several for a comparison")
         ->check(CLI::IsMember({"real", "idle", "random", "spin"}));
-    app.add_option("--json", jsonPath, "also write the results as JSON to this file (- for standard output)");
-    app.add_flag("-q,--quiet", quiet, "no progress bar");
-    CLI11_PARSE(app, argc, argv);
+    app.add_option("--json", table.json, "also write the results as JSON to this file (- for standard output)");
+    app.add_option("--plot", table.plot, "draw each player's scores to FILE.svg or FILE.png");
+    app.add_flag("-q,--quiet", table.quiet, "no progress bar");
 
-    std::vector<ArenaPlayer> players;
-    for (const std::string &name : playerNames) {
-        ArenaPlayer p;
-        arenaPlayerFromName(name, &p);
-        players.push_back(p);
+    CompareRequest compare;
+    std::vector<std::string> files;
+    CLI::App *compareCommand = app.add_subcommand(
+        "compare", "compare two results (the JSON of two tables on the same seeds) run for run: B against A");
+    compareCommand->add_option("files", files, "A.json B.json, or one file with --players A B")
+        ->required()
+        ->expected(1, 2);
+    compareCommand->add_option("--players", compare.players, "the players to pair: one name for both files, or A's and B's")
+        ->expected(1, 2);
+    compareCommand->add_option("--plot", compare.plotPath, "draw the score differences to FILE.svg or FILE.png");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError &e) {
+        int code = app.exit(e);
+        if (mpi)
+            ranksLeave();
+        return code;
+    }
+    if (compareCommand->parsed()) {
+        compare.fileA = files[0];
+        compare.fileB = files.size() > 1 ? files[1] : "";
+        int code = rank == 0 ? compareResults(compare) : 0;
+        if (mpi)
+            ranksLeave();
+        return code;
     }
 
-    long long totalFrames = static_cast<long long>(frames) * seeds * static_cast<long long>(players.size());
-    ProgressBar bar(totalFrames, !quiet && hostStderrIsTerminal());
-    long long before = 0;
-    long long startNs = hostNowNs();
-    std::vector<RunResult> runs;
-    for (ArenaPlayer player : players) {
-        for (int i = 0; i < seeds; ++i) {
-            runs.push_back(playRun(player, firstSeed + static_cast<std::uint32_t>(i), frames,
-                                   [&](int done) { bar.update(before + done); }));
-            before += frames;
-        }
-    }
-    double seconds = static_cast<double>(hostNowNs() - startNs) / 1e9;
-    bar.finish();
-
-    bool jsonToStdout = jsonPath == "-";
-    nlohmann::json json = {{"frames", frames}, {"seeds", seeds}, {"firstSeed", firstSeed}};
-    if (!jsonToStdout) {
-        printTable(runs);
-        std::printf("\n%-7s %10s %10s %8s %8s\n", "player", "mean", "median", "min", "max");
-    }
-    for (ArenaPlayer player : players) {
-        std::vector<RunResult> own;
-        for (const RunResult &r : runs)
-            if (r.player == player)
-                own.push_back(r);
-        Summary s = summarise(own);
-        if (!jsonToStdout)
-            std::printf("%-7s %10.1f %10.1f %8lld %8lld\n", arenaPlayerName(player), s.mean, s.median, s.min, s.max);
-        json["summary"][arenaPlayerName(player)] = {{"mean", s.mean}, {"median", s.median}, {"min", s.min}, {"max", s.max}};
-    }
-    for (const RunResult &r : runs)
-        json["runs"].push_back(runJson(r));
-    if (!jsonToStdout)
-        std::printf("\n%lld frames in %.2f s: %.0f frames per second\n", totalFrames, seconds,
-                    seconds > 0 ? static_cast<double>(totalFrames) / seconds : 0.0);
-
-    if (jsonToStdout) {
-        std::cout << json.dump(2) << "\n";
-    } else if (!jsonPath.empty()) {
-        std::ofstream out(jsonPath);
-        out << json.dump(2) << "\n";
-        if (!out) {
-            std::fprintf(stderr, "asteroids-arena: cannot write %s\n", jsonPath.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    int code = playTable(table, mpi, rank, ranks);
+    if (mpi)
+        ranksLeave();
+    return code;
 }

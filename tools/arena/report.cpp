@@ -1,0 +1,115 @@
+// report.cpp -- an arena table: the runs as text, their summary, and the same as JSON
+#include "report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+struct Summary {
+    double mean;
+    double median;
+    long long min;
+    long long max;
+};
+
+Summary summarise(const std::vector<RunResult> &runs, ArenaPlayer player)
+{
+    std::vector<long long> scores;
+    for (const RunResult &r : runs)
+        if (r.player == player)
+            scores.push_back(r.score);
+    std::sort(scores.begin(), scores.end());
+    Summary s{};
+    if (scores.empty())
+        return s;
+    long long total = 0;
+    for (long long v : scores)
+        total += v;
+    s.mean = static_cast<double>(total) / static_cast<double>(scores.size());
+    size_t n = scores.size();
+    s.median = n % 2 ? static_cast<double>(scores[n / 2]) : (scores[n / 2 - 1] + scores[n / 2]) / 2.0;
+    s.min = scores.front();
+    s.max = scores.back();
+    return s;
+}
+
+nlohmann::json runJson(const RunResult &r)
+{
+    return {{"player", arenaPlayerName(r.player)},
+            {"seed", r.seed},
+            {"frames", r.frames},
+            {"games", r.games},
+            {"score", r.score},
+            {"bestGame", r.bestGame},
+            {"shipsLost", r.shipsLost},
+            {"asteroidsDestroyed", r.asteroids},
+            {"saucersDestroyed", r.saucers},
+            {"shotsFired", r.shots},
+            {"hyperspaceSurvived", r.hyperspaceSurvived},
+            {"hyperspaceFailed", r.hyperspaceFailed},
+            {"framesWithShip", r.framesWithShip}};
+}
+
+} // namespace
+
+void printTable(const std::vector<RunResult> &runs, const std::vector<ArenaPlayer> &players)
+{
+    std::printf("%-7s %6s %6s %8s %6s %5s %9s %7s %6s %11s %11s\n", "player", "seed", "games", "score", "best",
+                "lost", "asteroids", "saucers", "shots", "hyperspace", "with ship");
+    for (const RunResult &r : runs) {
+        char hyper[24];
+        std::snprintf(hyper, sizeof hyper, "%d/%d", r.hyperspaceSurvived, r.hyperspaceFailed);
+        std::printf("%-7s %6u %6d %8lld %6d %5d %9d %7d %6d %11s %10.1f%%\n", arenaPlayerName(r.player), r.seed,
+                    r.games, r.score, r.bestGame, r.shipsLost, r.asteroids, r.saucers, r.shots, hyper,
+                    100.0 * r.framesWithShip / (r.frames > 0 ? r.frames : 1));
+    }
+    std::printf("\n%-7s %10s %10s %8s %8s\n", "player", "mean", "median", "min", "max");
+    for (ArenaPlayer player : players) {
+        Summary s = summarise(runs, player);
+        std::printf("%-7s %10.1f %10.1f %8lld %8lld\n", arenaPlayerName(player), s.mean, s.median, s.min, s.max);
+    }
+}
+
+nlohmann::json tableJson(const std::vector<RunResult> &runs, const std::vector<ArenaPlayer> &players, int frames,
+                         int seeds)
+{
+    nlohmann::json json = {{"frames", frames}, {"seeds", seeds}, {"firstSeed", runs.empty() ? 0 : runs[0].seed}};
+    for (ArenaPlayer player : players) {
+        Summary s = summarise(runs, player);
+        json["summary"][arenaPlayerName(player)] = {{"mean", s.mean}, {"median", s.median}, {"min", s.min}, {"max", s.max}};
+    }
+    for (const RunResult &r : runs)
+        json["runs"].push_back(runJson(r));
+    return json;
+}
+
+bool readRuns(const std::string &path, std::vector<RunRow> *rows, std::string *error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+    if (json.is_discarded() || !json.is_object() || !json.contains("runs") || !json["runs"].is_array()) {
+        *error = path + " is not the JSON of an arena table (no list of runs)";
+        return false;
+    }
+    rows->clear();
+    for (const nlohmann::json &run : json["runs"]) {
+        bool complete = run.is_object();
+        for (const char *key : {"seed", "frames", "score", "shipsLost", "asteroidsDestroyed"})
+            complete = complete && run.contains(key) && run[key].is_number_integer();
+        complete = complete && run.contains("player") && run["player"].is_string();
+        if (!complete) {
+            *error = path + ": a run without its player, seed, frames, score, shipsLost or asteroidsDestroyed";
+            return false;
+        }
+        rows->push_back(RunRow{run["player"].get<std::string>(), run["seed"].get<std::uint32_t>(),
+                               run["frames"].get<long long>(), run["score"].get<long long>(),
+                               run["shipsLost"].get<long long>(), run["asteroidsDestroyed"].get<long long>()});
+    }
+    return true;
+}
