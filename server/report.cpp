@@ -1,5 +1,6 @@
 // report.cpp -- the run's report, built from the games' statistics and the server's counters
 #include "report.h"
+#include "version.h"
 
 #include <cstdio>
 
@@ -106,6 +107,7 @@ nlohmann::json reportJson(const ServerOptions &options, const ServerRun &run, co
     nlohmann::json t = statsJson(totals);
     t["games"] = totals.number;
     return nlohmann::json{
+        {"version", ASTEROIDS_VERSION},
         {"mode", modeName(options)},
         {"seed", options.seed},
         {"frames_sent", run.framesSent},

@@ -1,6 +1,7 @@
 // server_test.cpp -- the real asteroids-server over loopback: requests, stops, report, recording
 #include "recording.h"
 #include "server_process.h"
+#include "version.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -61,6 +62,7 @@ TEST(Server, LockstepAnswersEveryRequestAndIgnoresTheRest)
     EXPECT_EQ(server.process->wait(5), 0);
     nlohmann::json r = readReport(report);
     ASSERT_TRUE(r.is_object()) << readWholeFile(report);
+    EXPECT_EQ(r["version"], ASTEROIDS_VERSION);
     EXPECT_EQ(r["mode"], "lock-step");
     EXPECT_EQ(r["seed"], 3);
     EXPECT_EQ(r["frames_sent"], 301);

@@ -2,6 +2,7 @@
 #include "arena.h"
 
 #include "net/host.h"
+#include "version.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -110,6 +111,7 @@ int main(int argc, char **argv)
     std::vector<std::string> playerNames{"real"};
     std::string jsonPath;
     bool quiet = false;
+    app.set_version_flag("--version", std::string("asteroids-arena ") + ASTEROIDS_VERSION);
     app.add_option("-n,--seeds", seeds, "number of runs, one per seed")->check(CLI::Range(1, 1000000));
     app.add_option("--first-seed", firstSeed, "seed of the first run; the others follow it");
     app.add_option("-f,--frames", frames, "frames per run (37000: one ten-minute run)")->check(CLI::Range(1, 100000000));
@@ -142,7 +144,7 @@ int main(int argc, char **argv)
     bar.finish();
 
     bool jsonToStdout = jsonPath == "-";
-    nlohmann::json json = {{"frames", frames}, {"seeds", seeds}, {"firstSeed", firstSeed}};
+    nlohmann::json json = {{"version", ASTEROIDS_VERSION}, {"frames", frames}, {"seeds", seeds}, {"firstSeed", firstSeed}};
     if (!jsonToStdout) {
         printTable(runs);
         std::printf("\n%-7s %10s %10s %8s %8s\n", "player", "mean", "median", "min", "max");

@@ -1,5 +1,6 @@
 // bridge_report.cpp -- the bridge's statistics file read back, and the run's report
 #include "bridge_report.h"
+#include "version.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -107,6 +108,7 @@ nlohmann::json bridgeReportJson(const BridgeOptions &options, const BridgeRun &r
         frames += g.frames;
     }
     return nlohmann::json{
+        {"version", ASTEROIDS_VERSION},
         {"mode", modeName(options)},
         {"machine", "mame"},
         {"rompath", options.rompath},
