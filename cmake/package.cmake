@@ -33,6 +33,12 @@ the arcade game in MAME (asteroids-mame, which needs MAME and LuaSocket).")
   # the LuaSocket its script loads inside MAME are only suggested.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mame, lua-socket")
+  # An arena built with MPI links Open MPI's library, which dpkg-shlibdeps names among the
+  # dependencies; mpirun, which starts it over many ranks, is suggested.
+  get_property(ARENA_MPIEXEC GLOBAL PROPERTY ARENA_MPIEXEC)
+  if(ARENA_MPIEXEC)
+    string(APPEND CPACK_DEBIAN_PACKAGE_SUGGESTS ", openmpi-bin")
+  endif()
 endif()
 
 include(CPack)

@@ -172,7 +172,8 @@ std::set<std::string> packageFiles(const std::string &listing)
 }
 
 // The Debian package installs under /usr exactly what `cmake --install` put into the
-// prefix; it depends on the libraries the programs link, and only suggests MAME.
+// prefix; it depends on the libraries the programs link (Open MPI's too when the arena is
+// built with it), and only suggests MAME.
 TEST(DebianPackage, HoldsTheInstalledFilesAndStatesItsDependencies)
 {
     std::string dir = freshTestDir("deb");
@@ -205,6 +206,8 @@ TEST(DebianPackage, HoldsTheInstalledFilesAndStatesItsDependencies)
     for (const char *library : {"libc6", "libstdc++6", "libcairo2", "libfontconfig1", "zlib1g"})
         EXPECT_NE(depends[1].str().find(library), std::string::npos) << depends[1];
     EXPECT_EQ(depends[1].str().find("mame"), std::string::npos) << depends[1];
+    // An arena built with MPI needs Open MPI's library; one without, none of Open MPI.
+    EXPECT_EQ(depends[1].str().find("libopenmpi") != std::string::npos, ARENA_MPI == 1) << depends[1];
     std::smatch suggests;
     ASSERT_TRUE(std::regex_search(fields.out, suggests, std::regex("\nSuggests: ([^\n]*)\n"))) << fields.out;
     EXPECT_NE(suggests[1].str().find("mame"), std::string::npos) << suggests[1];
