@@ -156,7 +156,7 @@ bool watchStart(std::uint32_t address, std::uint16_t port, bool lockstep, std::u
 
 std::uint16_t watchPort() { return static_cast<std::uint16_t>(boundPort); }
 
-void watchFrame(const Game &g, const unsigned char *packet, int keys, const ServerRun &run)
+void watchFrame(const Game &g, const unsigned char *packet, int keys, const LinkCounts &run)
 {
     FeedFrame f;
     std::memcpy(f.packet, packet, PACKET_SIZE);
