@@ -5,7 +5,7 @@
 #include "display/recording.h"
 #include "report.h"
 #include "serve.h"
-#include "version.h"
+#include "version/version.h"
 #include "watch/watch.h"
 
 #include <CLI/CLI.hpp>

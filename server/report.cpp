@@ -1,6 +1,6 @@
 // report.cpp -- the run's report, built from the games' statistics and the server's counters
 #include "report.h"
-#include "version.h"
+#include "version/version.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 // below runs from there, never from the build tree.  The Debian package is made from the
 // same tree by cpack and must hold exactly the installed files.
 #include "e2e/process.h"
-#include "version.h"
+#include "version/version.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -7,7 +7,7 @@
 #include "decode/objects.h"
 #include "e2e/process.h"
 #include "server/server_process.h"
-#include "version.h"
+#include "version/version.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

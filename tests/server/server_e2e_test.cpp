@@ -2,7 +2,7 @@
 #include "display/recording.h"
 #include "display/run.h"
 #include "server_process.h"
-#include "version.h"
+#include "version/version.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

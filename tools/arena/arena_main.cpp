@@ -2,7 +2,7 @@
 #include "arena.h"
 
 #include "net/host.h"
-#include "version.h"
+#include "version/version.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

@@ -1,6 +1,6 @@
 // bridge_report.cpp -- the bridge's statistics file read back, and the run's report
 #include "bridge_report.h"
-#include "version.h"
+#include "version/version.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include "net/host.h"
 #include "net/udp.h"
 #include "romset.h"
-#include "version.h"
+#include "version/version.h"
 
 #include <CLI/CLI.hpp>
 

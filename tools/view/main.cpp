@@ -5,7 +5,7 @@
 #include "display/shapes.h"
 #include "svg.h"
 #include "viewer.h"
-#include "version.h"
+#include "version/version.h"
 
 #include <CLI/CLI.hpp>
 
