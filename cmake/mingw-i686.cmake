@@ -2,8 +2,8 @@
 #
 #   cmake -S . -B build-win32 -G Ninja --toolchain cmake/mingw-i686.cmake
 #
-# The programs cannot run here (no 32-bit support in the kernel): this build is compiled
-# and linked only.  SSE2 arithmetic instead of the x87 unit, so that doubles are rounded
+# Wine's 32-bit loader (Debian's wine32, an i386 package) runs the programs where the
+# kernel runs 32-bit programs; ./run test adds it there.  SSE2 arithmetic instead of the x87 unit, so that doubles are rounded
 # to 53 bits after every operation as on x86_64, and the same frames give the same keys.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)

@@ -5,6 +5,7 @@
 #include "display/recording.h"
 #include "report.h"
 #include "serve.h"
+#include "version/version.h"
 #include "watch/watch.h"
 
 #include <CLI/CLI.hpp>
@@ -28,6 +29,7 @@ int readOptions(int argc, char **argv, ServerOptions &o, WatchAddress &w)
     CLI::App app{"asteroids-server -- the 1979 arcade game Asteroids, served over UDP to asteroids-player"};
     std::string bind = "127.0.0.1";
     std::uint32_t seed = 0;
+    app.set_version_flag("--version", std::string("asteroids-server ") + ASTEROIDS_VERSION);
     app.add_option("--bind", bind, "loopback address to listen on (127.0.0.0/8)")->capture_default_str();
     app.add_option("--port", o.port, "UDP port; 0 lets the system choose")->capture_default_str();
     app.add_flag("--lockstep", o.lockstep, "one frame per request, answered at once (tests, fast runs)");

@@ -1,5 +1,6 @@
 // report.cpp -- the run's report, built from the games' statistics and the server's counters
 #include "report.h"
+#include "version/version.h"
 
 #include <cstdio>
 
@@ -98,6 +99,7 @@ nlohmann::json reportJson(const ServerOptions &options, const ServerRun &run, co
     nlohmann::json t = statsJson(totals);
     t["games"] = totals.number;
     nlohmann::json report = linkSummaryJson(run, options.lockstep);
+    report["version"] = ASTEROIDS_VERSION;
     report["seed"] = options.seed;
     report["high_score"] = g.highScore;
     report["games"] = games;

@@ -7,6 +7,7 @@
 #include "decode/objects.h"
 #include "e2e/process.h"
 #include "server/server_process.h"
+#include "version/version.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -224,6 +225,7 @@ TEST_F(MameBridge, LockStepServesTheTestProgramFrameByFrame)
     EXPECT_EQ(bridge.process->wait(60), 0) << bridge.err();
     nlohmann::json r = bridge.report();
     ASSERT_FALSE(r.is_discarded()) << bridge.out();
+    EXPECT_EQ(r["version"], ASTEROIDS_VERSION);
     EXPECT_EQ(r["mode"], "lock-step");
     EXPECT_EQ(r["frames_sent"], sent);
     EXPECT_EQ(r["requests"], sent);

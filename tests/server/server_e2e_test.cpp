@@ -2,6 +2,7 @@
 #include "display/recording.h"
 #include "display/run.h"
 #include "server_process.h"
+#include "version/version.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -62,6 +63,7 @@ TEST(Server, LockstepAnswersEveryRequestAndIgnoresTheRest)
     EXPECT_EQ(server.process->wait(5), 0);
     nlohmann::json r = readReport(report);
     ASSERT_TRUE(r.is_object()) << readWholeFile(report);
+    EXPECT_EQ(r["version"], ASTEROIDS_VERSION);
     EXPECT_EQ(r["mode"], "lock-step");
     EXPECT_EQ(r["seed"], 3);
     EXPECT_EQ(r["frames_sent"], 301);

@@ -1,14 +1,16 @@
-// wine_e2e_test.cpp -- the Windows player (x86_64 build) under Wine, over real loopback UDP, against Linux sources
+// wine_e2e_test.cpp -- the Windows players (x86_64 and i686 builds) under Wine, over real loopback UDP, against Linux sources
 //
-// The player is the fast-clock build of the mingw-w64 cross build, named by the
-// environment variable ASTEROIDS_WINDOWS_PLAYER; it runs under Wine's 64-bit loader
-// (WINE64, default /usr/lib/wine/wine64).  Without WINEPREFIX a throw-away prefix is
-// made for the run.  The Linux fast-clock player (PLAYER_FASTCLOCK) plays the same
-// frames for the comparison of keys and trace.
+// The players are the fast-clock builds of the mingw-w64 cross builds, named by the
+// environment variables ASTEROIDS_WINDOWS_PLAYER (x86_64, run by Wine's 64-bit loader
+// WINE64, default /usr/lib/wine/wine64) and ASTEROIDS_WINDOWS_PLAYER32 (i686, run by the
+// 32-bit loader WINE32, default /usr/lib/wine/wine, in the same prefix).  Without
+// WINEPREFIX a throw-away prefix is made for the run.  The Linux players (PLAYER_FASTCLOCK
+// and its real-clock twin) play the same frames for the comparison of keys and trace.
 #include "e2e/frame_source.h"
 #include "e2e/player_console.h"
 #include "e2e/process.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -32,6 +34,23 @@ std::string envOr(const char *name, const std::string &fallback)
 
 std::string wineLoader() { return envOr("WINE64", "/usr/lib/wine/wine64"); }
 std::string windowsPlayer() { return envOr("ASTEROIDS_WINDOWS_PLAYER", ""); }
+
+// One Windows build of the player and the Wine loader that runs it.
+struct WindowsBuild {
+    const char *id;
+    const char *playerVariable;  // names its fast-clock player
+    const char *loaderVariable;
+    const char *defaultLoader;
+    const char *addresses[2];  // loopback addresses of its own, for the tests below
+};
+
+const WindowsBuild X86_64 = {"x86_64", "ASTEROIDS_WINDOWS_PLAYER", "WINE64", "/usr/lib/wine/wine64",
+                             {"127.0.7.5", "127.0.7.6"}};
+const WindowsBuild I686 = {"i686", "ASTEROIDS_WINDOWS_PLAYER32", "WINE32", "/usr/lib/wine/wine",
+                           {"127.0.7.8", "127.0.7.9"}};
+
+std::string playerOf(const WindowsBuild &build) { return envOr(build.playerVariable, ""); }
+std::string loaderOf(const WindowsBuild &build) { return envOr(build.loaderVariable, build.defaultLoader); }
 
 // The real-clock player of the same build as `fastClockPlayer` (its name without "-fastclock").
 std::string realClockPlayer(std::string fastClockPlayer)
@@ -271,41 +290,97 @@ TEST(WindowsPlayerUnderWine, FloatingPointResultsMatchTheLinuxBuild)
     EXPECT_EQ(fromTextStream(readWholeFile(dir + "/windows")), expected);
 }
 
-// The real game: asteroids-server on Linux in lock step, the Windows player (real clock)
-// under Wine; the server stops by itself after a fixed number of frames, however slow the
-// machine, and reports what the player scored.  Then the player is stopped.
-TEST(WindowsPlayerUnderWine, PlaysTheGameServerAndScores)
-{
-    constexpr int FRAMES = 3000;
-    std::string dir = freshTestDir("server");
-    std::string report = dir + "/report.json";
-    ChildProcess server({SERVER_PROGRAM, "--lockstep", "--bind", "127.0.7.6", "--port", "1979", "--seed", "1979",
-                         "--frames", std::to_string(FRAMES), "--report", report},
-                        dir + "/out", dir + "/err");
-    for (int i = 0; i < 500 && readWholeFile(dir + "/err").find(" game on ") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(server.running()) << readWholeFile(dir + "/err");
+// The tests below run on each Windows build; one without its player is skipped.
+class EachWindowsBuild : public ::testing::TestWithParam<WindowsBuild> {
+protected:
+    void SetUp() override
+    {
+        const WindowsBuild &build = GetParam();
+        if (playerOf(build).empty())
+            GTEST_SKIP() << "no " << build.id << " player: " << build.playerVariable
+                         << " names its asteroids-player-fastclock.exe (./run test sets it where the machine runs it)";
+        ASSERT_TRUE(std::filesystem::exists(playerOf(build))) << playerOf(build);
+        ASSERT_EQ(access(loaderOf(build).c_str(), X_OK), 0) << "no Wine loader at " << loaderOf(build);
+    }
+};
 
-    std::string trace = dir + "/trace.txt";
-    ChildProcess player({wineLoader(), realClockPlayer(windowsPlayer()), "127.0.7.6", "-F=" + trace, "-T=16"},
-                        dir + "/player.out", dir + "/player.err");
-    ASSERT_EQ(server.wait(300), 0) << readWholeFile(dir + "/err");
-    EXPECT_TRUE(player.running()) << "the player's ten-minute run ended early: " << readWholeFile(dir + "/player.err");
+INSTANTIATE_TEST_SUITE_P(Builds, EachWindowsBuild, ::testing::Values(X86_64, I686),
+                         [](const auto &info) { return std::string(info.param.id); });
+
+struct ServerRun {
+    std::string dir;
+    std::string report;     // the server's report, JSON
+    std::string recording;  // every frame sent and the keys that drove it
+    std::string trace;      // the player's, with its shots (-T=16)
+};
+
+// A real-clock player (argv before the address) against asteroids-server in lock step at
+// `address`, seed 1979: the server stops by itself after `frames` frames however slow the
+// machine, then the player, whose ten-minute run is far from over, is stopped.
+ServerRun playServer(std::vector<std::string> argv, const std::string &name, const std::string &address, int frames)
+{
+    ServerRun run{freshTestDir(name), "", "", ""};
+    run.report = run.dir + "/report.json";
+    run.recording = run.dir + "/run.rec";
+    run.trace = run.dir + "/trace.txt";
+    ChildProcess server({SERVER_PROGRAM, "--lockstep", "--bind", address, "--port", "1979", "--seed", "1979",
+                         "--frames", std::to_string(frames), "--report", run.report, "--record", run.recording},
+                        run.dir + "/out", run.dir + "/err");
+    for (int i = 0; i < 500 && readWholeFile(run.dir + "/err").find(" game on ") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(server.running()) << readWholeFile(run.dir + "/err");
+
+    argv.insert(argv.end(), {address, "-F=" + run.trace, "-T=16"});
+    ChildProcess player(argv, run.dir + "/player.out", run.dir + "/player.err");
+    EXPECT_EQ(server.wait(300), 0) << readWholeFile(run.dir + "/err");
+    EXPECT_TRUE(player.running()) << "the player's ten-minute run ended early: "
+                                  << readWholeFile(run.dir + "/player.err");
     player.signal(SIGKILL);
     player.wait(30);
+    return run;
+}
+
+// The first frame whose record differs between two recordings (header of 16 bytes, then
+// records of 1042 bytes, the key byte first), or -1 when they are the same.
+long firstDifferentFrame(const std::string &a, const std::string &b)
+{
+    constexpr std::size_t HEADER = 16, RECORD = 1042;
+    for (std::size_t at = HEADER; at < std::max(a.size(), b.size()); at += RECORD)
+        if (at >= a.size() || at >= b.size() || a.compare(at, RECORD, b, at, RECORD) != 0)
+            return static_cast<long>((at - HEADER) / RECORD);
+    return a.compare(0, HEADER, b, 0, HEADER) == 0 ? -1 : 0;
+}
+
+// The real game: asteroids-server on Linux in lock step, the Windows player (real clock)
+// under Wine scores, and sends the keys the Linux build sends for every frame: the two
+// recordings are the same, byte for byte.
+TEST_P(EachWindowsBuild, PlaysTheGameServerWithTheKeysOfTheLinuxBuild)
+{
+    constexpr int FRAMES = 3000;
+    const WindowsBuild &build = GetParam();
+    ServerRun windows = playServer({loaderOf(build), realClockPlayer(playerOf(build))},
+                                   std::string("server-") + build.id, build.addresses[0], FRAMES);
+    ServerRun linux = playServer({realClockPlayer(PLAYER_FASTCLOCK)}, std::string("server-linux-") + build.id,
+                                 build.addresses[0], FRAMES);
 
     // Its trace starts with the socket layer and ShotTab (written out long before it stopped).
-    EXPECT_TRUE(std::regex_search(readWholeFile(trace),
+    EXPECT_TRUE(std::regex_search(readWholeFile(windows.trace),
                                   std::regex("^SYSMSG WSAStartup rc=0\r\nSYSMSG [^\r\n]*: System has Socket "
                                              "Version 2\\.2\r\n(ShotTab\\[[ 0-9]{2}\\] = [^\r\n]*\r\n){87}")))
-        << readWholeFile(trace).substr(0, 400);
-    nlohmann::json json = nlohmann::json::parse(readWholeFile(report), nullptr, false);
-    ASSERT_TRUE(json.is_object()) << readWholeFile(report);
+        << readWholeFile(windows.trace).substr(0, 400);
+    nlohmann::json json = nlohmann::json::parse(readWholeFile(windows.report), nullptr, false);
+    ASSERT_TRUE(json.is_object()) << readWholeFile(windows.report);
     EXPECT_EQ(json["frames_sent"].get<long long>(), FRAMES);
     EXPECT_GT(json["totals"]["shots_fired"].get<long long>(), 0);
-    EXPECT_GT(json["totals"]["score"].get<long long>(), 0) << readWholeFile(dir + "/out");
-    std::printf("the Windows player scored %lld points in %d frames (server report: %s)\n",
-                json["totals"]["score"].get<long long>(), FRAMES, json["totals"].dump().c_str());
+    EXPECT_GT(json["totals"]["score"].get<long long>(), 0) << readWholeFile(windows.dir + "/out");
+
+    std::string windowsRecording = readWholeFile(windows.recording), linuxRecording = readWholeFile(linux.recording);
+    EXPECT_EQ(windowsRecording.size(), 16u + 1042u * FRAMES);
+    EXPECT_EQ(firstDifferentFrame(windowsRecording, linuxRecording), -1)
+        << "the " << build.id << " player's keys or frames differ from the Linux build's (recordings "
+        << windows.recording << " and " << linux.recording << ")";
+    std::printf("the %s player scored %lld points in %d frames with the Linux build's keys (server report: %s)\n",
+                build.id, json["totals"]["score"].get<long long>(), FRAMES, json["totals"].dump().c_str());
 }
 
 // A trace cut into the cycles of the frames it decoded, in order: the frame number of the
@@ -367,14 +442,16 @@ PlayerRun runOnFrames(std::vector<std::string> argv, const std::string &name, co
 // A lock-step source numbers its frames 1, 2, 3 ... (modulo 256).  A cycle's record
 // depends on every frame before it: both players must decode every frame in turn, and
 // leave the same record of each.
-TEST(WindowsPlayerUnderWine, SameFramesGiveTheSameKeysAndTraceAsTheLinuxBuild)
+TEST_P(EachWindowsBuild, SameFramesGiveTheSameKeysAndTraceAsTheLinuxBuild)
 {
     const std::string flags = "31";
     constexpr std::size_t COMPARED = 400;
     constexpr int SERVED = COMPARED + 20;   // a cycle writes about 2 KB: the last 20 flush the compared ones
-    PlayerRun linux = runOnFrames({realClockPlayer(PLAYER_FASTCLOCK)}, "same-linux", "127.0.7.4", flags, SERVED);
-    PlayerRun windows =
-        runOnFrames({wineLoader(), realClockPlayer(windowsPlayer())}, "same-windows", "127.0.7.5", flags, SERVED);
+    const WindowsBuild &build = GetParam();
+    PlayerRun linux = runOnFrames({realClockPlayer(PLAYER_FASTCLOCK)}, std::string("same-linux-") + build.id,
+                                  "127.0.7.4", flags, SERVED);
+    PlayerRun windows = runOnFrames({loaderOf(build), realClockPlayer(playerOf(build))},
+                                    std::string("same-") + build.id, build.addresses[1], flags, SERVED);
 
     std::string linuxStartup, windowsStartup;
     auto linuxCycles = cyclesOf(linux.trace, &linuxStartup);
@@ -402,7 +479,8 @@ TEST(WindowsPlayerUnderWine, SameFramesGiveTheSameKeysAndTraceAsTheLinuxBuild)
         keys += linuxCycles[i].second;
     EXPECT_GT(countOf(keys, "sent B = FIRE"), 0);
     EXPECT_GT(countOf(keys, "LEFT \n") + countOf(keys, "RIGHT \n"), 0);
-    std::printf("%zu frames decoded in step: the same trace and keys from both builds\n", compared);
+    std::printf("%zu frames decoded in step: the same trace and keys from the Linux and %s builds\n", compared,
+                build.id);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "report.h"
 
 #include "net/host.h"
+#include "version/version.h"
 #include "workers/workers.h"
 
 #include <CLI/CLI.hpp>
@@ -147,6 +148,7 @@ int playTable(const TableRequest &t, bool mpi, int rank, int ranks)
                  seconds > 0 ? static_cast<double>(totalFrames) / seconds : 0.0, mpi ? "MPI ranks:" : "jobs:", workers);
     int code = 0;
     nlohmann::json json = tableJson(runs, players, t.frames, static_cast<int>(seeds.size()));
+    json["version"] = ASTEROIDS_VERSION;
     if (jsonToStdout) {
         std::cout << json.dump(2) << "\n";
     } else if (!t.json.empty()) {
@@ -175,6 +177,7 @@ int main(int argc, char **argv)
     CLI::App app{"asteroids-arena: plays seeded runs of the player against the game model, in lock step, "
                  "without sockets or a clock, and tabulates how well it plays.  Under mpirun or srun the "
                  "ranks share the runs and rank 0 writes the table."};
+    app.set_version_flag("--version", std::string("asteroids-arena ") + ASTEROIDS_VERSION);
     TableRequest table;
     table.jobs = hostProcessors();
     app.add_option("-n,--seeds", table.seeds,

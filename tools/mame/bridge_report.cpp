@@ -1,5 +1,6 @@
 // bridge_report.cpp -- the bridge's statistics file read back, and the run's report
 #include "bridge_report.h"
+#include "version/version.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -101,6 +102,7 @@ nlohmann::json bridgeReportJson(const BridgeOptions &options, const BridgeRun &r
         frames += g.frames;
     }
     nlohmann::json report = linkSummaryJson(run, options.lockstep);
+    report["version"] = ASTEROIDS_VERSION;
     report["machine"] = "mame";
     report["rompath"] = options.rompath;
     report["longest_gap_ms"] = run.longestGap * 1000;

@@ -10,6 +10,7 @@
 #include "net/host.h"
 #include "net/udp.h"
 #include "romset.h"
+#include "version/version.h"
 
 #include <CLI/CLI.hpp>
 
@@ -34,6 +35,7 @@ int readOptions(int argc, char **argv, BridgeOptions &o)
 {
     CLI::App app{"asteroids-mame -- the arcade game Asteroids in Debian's MAME, served over UDP to asteroids-player"};
     std::string bind = "127.0.0.1";
+    app.set_version_flag("--version", std::string("asteroids-mame ") + ASTEROIDS_VERSION);
     app.add_option("--rompath", o.rompath, "folder holding asteroid/ (or asteroid.zip) with the arcade ROM files")
         ->required();
     app.add_option("--bind", bind, "loopback address to listen on (127.0.0.0/8)")->capture_default_str();

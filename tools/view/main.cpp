@@ -5,6 +5,7 @@
 #include "display/shapes.h"
 #include "svg.h"
 #include "viewer.h"
+#include "version/version.h"
 
 #include <CLI/CLI.hpp>
 
@@ -33,6 +34,7 @@ int main(int argc, char **argv)
     ViewOptions options;
     int svgFrame = -1, pngFrame = -1, pixels = 1024;
     bool noPlayer = false;
+    app.set_version_flag("--version", std::string("asteroids-view ") + ASTEROIDS_VERSION);
     app.add_option("input", input, "recording or player trace")->required();
     app.add_option("-o,--output", output, "file to write (default: INPUT.html, INPUT-N.svg, INPUT-N.png)");
     app.add_option("--from", options.from, "first frame on the page (frames count from 0 in file order)")
