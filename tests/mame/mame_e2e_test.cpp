@@ -5,12 +5,14 @@
 // the tests are skipped, and say so.
 #include "decode/decoder.h"
 #include "decode/objects.h"
+#include "e2e/loopback.h"
 #include "e2e/process.h"
 #include "server/server_process.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -43,6 +45,7 @@ struct Bridge {
     std::string outPath;
     std::string errPath;
     std::string reportPath;
+    unsigned short port = 0;                 // the port it serves, as its start line says
     std::unique_ptr<ChildProcess> process;   // null when it never came up
 
     std::string err() const { return readWholeFile(errPath); }
@@ -53,9 +56,11 @@ struct Bridge {
     }
 };
 
-// Starts asteroids-mame on the test program with args; returns once it serves (its
-// start line is on standard error), or with a null process when it ended before.
-Bridge startBridge(const std::string &name, const std::vector<std::string> &args)
+// Starts asteroids-mame on the test program with args (and --port 0, a port the system
+// gives it, unless args name one); returns once it serves (its start line is on standard
+// error), or with a null process when it ended before or did not serve within a
+// generous bound (MAME takes seconds to start, many on a loaded machine).
+Bridge startBridge(const std::string &name, std::vector<std::string> args)
 {
     Bridge b;
     b.dir = freshTestDir("mame-" + name);
@@ -63,13 +68,12 @@ Bridge startBridge(const std::string &name, const std::vector<std::string> &args
     b.errPath = b.dir + "/err";
     b.reportPath = b.dir + "/report.json";
     std::vector<std::string> argv{MAME_PROGRAM, "--rompath", TESTROM, "--report", b.reportPath};
+    if (std::find(args.begin(), args.end(), "--port") == args.end())
+        args.insert(args.end(), {"--port", "0"});
     argv.insert(argv.end(), args.begin(), args.end());
     b.process = std::make_unique<ChildProcess>(argv, b.outPath, b.errPath);
-    while (b.process->running()) {
-        if (b.err().find(" game on ") != std::string::npos)
-            return b;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (waitForText(b.errPath, " game on ", *b.process, 600) && (b.port = servedPort(b.err())) != 0)
+        return b;
     b.process.reset();
     return b;
 }
@@ -120,6 +124,8 @@ protected:
     {
         if (!mameInstalled())
             GTEST_SKIP() << "MAME is not installed (Debian package mame; ./run installs it for the tests)";
+        if (!std::ifstream("/usr/share/lua/5.3/socket.lua").good())
+            GTEST_SKIP() << "LuaSocket for MAME's Lua is not installed (Debian package lua-socket)";
         if (TESTROM.empty())
             GTEST_SKIP() << "the MAME test program was not built: cc65 (ca65, ld65) was missing at configure time "
                             "(Debian package cc65)";
@@ -130,10 +136,9 @@ protected:
 // what they show, the keys on the switches, and the report after SIGINT.
 TEST_F(MameBridge, LockStepServesTheTestProgramFrameByFrame)
 {
-    unsigned short port = freeLoopbackPort();
-    Bridge bridge = startBridge("lockstep", {"--lockstep", "--port", std::to_string(port)});
+    Bridge bridge = startBridge("lockstep", {"--lockstep"});
     ASSERT_NE(bridge.process, nullptr) << bridge.err();
-    Client client(port);
+    Client client(bridge.port);
     Exchange x{client, {}};
 
     // A datagram that is no request is counted and ignored.
@@ -213,10 +218,9 @@ TEST_F(MameBridge, LockStepServesTheTestProgramFrameByFrame)
 // ends the run on its own with the report.
 TEST_F(MameBridge, RealTimeSendsFramesUntilItsLimit)
 {
-    unsigned short port = freeLoopbackPort();
-    Bridge bridge = startBridge("realtime", {"--port", std::to_string(port), "--frames", "90"});
+    Bridge bridge = startBridge("realtime", {"--frames", "90"});
     ASSERT_NE(bridge.process, nullptr) << bridge.err();
-    Client client(port);
+    Client client(bridge.port);
     client.request(0);
     std::vector<unsigned char> frame;
     int frames = 0;
@@ -235,10 +239,18 @@ TEST_F(MameBridge, RealTimeSendsFramesUntilItsLimit)
 // lock step for its whole run.
 TEST_F(MameBridge, RealPlayerPlaysAWholeRunInLockStep)
 {
-    // The player always talks to port 1979: an address of its own keeps runs apart.
-    const std::string address = "127.0.13.1";
-    Bridge bridge = startBridge("player", {"--lockstep", "--bind", address, "--port", "1979"});
-    ASSERT_NE(bridge.process, nullptr) << bridge.err();
+    // The player always talks to port 1979: an address of its own keeps runs apart.  One
+    // that another run took between the check and the bridge's bind is drawn again.
+    std::string address, taken;
+    Bridge bridge;
+    for (int attempt = 0; attempt < 5 && !bridge.process; ++attempt) {
+        address = freeLoopbackAddress(1979);
+        bridge = startBridge("player", {"--lockstep", "--bind", address, "--port", "1979"});
+        taken = bridge.process ? "" : takenMessage(address, 1979);
+        if (taken.empty())
+            break;
+    }
+    ASSERT_NE(bridge.process, nullptr) << bridge.err() << taken;
     std::string trace = bridge.dir + "/trace.txt";
     ChildProcess player({PLAYER_FASTCLOCK, address, "-F=" + trace, "-T=18"}, bridge.dir + "/player.out",
                         bridge.dir + "/player.err");
@@ -309,10 +321,10 @@ TEST_F(MameBridge, ErrorsNameWhatIsWrong)
     std::filesystem::copy(TESTROM + "/asteroid", loose);
     std::filesystem::copy(TESTROM + "/asteroid", shortFile + "/asteroid");
     std::filesystem::resize_file(shortFile + "/asteroid/035127-02.np3", 1000);
-    unsigned short busy = freeLoopbackPort();
     std::string error;
-    int holder = udpOpen(0x7F000001, busy, &error);
+    int holder = udpOpen(0x7F000001, 0, &error);   // a port of the system's choosing, held here
     ASSERT_NE(holder, UDP_INVALID) << error;
+    unsigned short busy = udpLocalPort(holder);
 
     struct Row {
         ErrorCase c;

@@ -6,6 +6,7 @@
 // made for the run.  The Linux fast-clock player (PLAYER_FASTCLOCK) plays the same
 // frames for the comparison of keys and trace.
 #include "e2e/frame_source.h"
+#include "e2e/loopback.h"
 #include "e2e/player_console.h"
 #include "e2e/process.h"
 
@@ -176,8 +177,8 @@ const std::vector<std::uint8_t> LAST_REQUEST = {'k', 'e', 'l', 'v', 'o', 'r', 0x
 
 TEST(WindowsPlayerUnderWine, PlaysAWholeRunWithTheRealSocketLayer)
 {
-    FrameSource source("127.0.7.1", [](int n, const std::vector<std::uint8_t> &) { return sceneFrame(n); });
-    PlayerRun run = runWindowsPlayer("whole-run", "127.0.7.1", "8");
+    FrameSource source([](int n, const std::vector<std::uint8_t> &) { return sceneFrame(n); });
+    PlayerRun run = runWindowsPlayer("whole-run", source.address(), "8");
 
     EXPECT_EQ(run.exitCode, 0) << run.console;
     // The console is a Windows text stream: every line end reaches it as CR LF.
@@ -207,10 +208,10 @@ TEST(WindowsPlayerUnderWine, PlaysAWholeRunWithTheRealSocketLayer)
 
 TEST(WindowsPlayerUnderWine, DatagramOfTheWrongLengthEndsTheRunWithWsaemsgsize)
 {
-    FrameSource source("127.0.7.2", [](int, const std::vector<std::uint8_t> &) {
+    FrameSource source([](int, const std::vector<std::uint8_t> &) {
         return std::vector<std::uint8_t>(1027, 0);
     });
-    PlayerRun run = runWindowsPlayer("long-datagram", "127.0.7.2", "0");
+    PlayerRun run = runWindowsPlayer("long-datagram", source.address(), "0");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.console.find("FrameCounter"), std::string::npos) << "no statistics after a fault";
     std::string tail = "AST_SOCKET_READ Fehler 10040 bei recvfrom().\r\n\r\n";
@@ -245,7 +246,7 @@ TEST_P(KeyWaitWithoutConsole, EndsTheRunWithoutWaiting)
         writer = open(input.c_str(), O_RDWR);  // keeps the pipe open and empty for the whole run
         ASSERT_GE(writer, 0);
     }
-    PlayerRun run = runWindowsPlayer(std::string("keywait-") + c.id, "127.0.7.3", "0", input);
+    PlayerRun run = runWindowsPlayer(std::string("keywait-") + c.id, freeLoopbackAddress(), "0", input);
     if (writer >= 0)
         close(writer);
     EXPECT_EQ(run.exitCode, 0) << run.console;
@@ -279,17 +280,18 @@ TEST(WindowsPlayerUnderWine, PlaysTheGameServerAndScores)
     constexpr int FRAMES = 3000;
     std::string dir = freshTestDir("server");
     std::string report = dir + "/report.json";
-    ChildProcess server({SERVER_PROGRAM, "--lockstep", "--bind", "127.0.7.6", "--port", "1979", "--seed", "1979",
-                         "--frames", std::to_string(FRAMES), "--report", report},
-                        dir + "/out", dir + "/err");
-    for (int i = 0; i < 500 && readWholeFile(dir + "/err").find(" game on ") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(server.running()) << readWholeFile(dir + "/err");
+    OwnAddressProcess server = startOnOwnAddress(
+        [&](const std::string &address) {
+            return std::vector<std::string>{SERVER_PROGRAM, "--lockstep", "--bind", address, "--port", "1979",
+                                            "--seed", "1979", "--frames", std::to_string(FRAMES), "--report", report};
+        },
+        dir + "/out", dir + "/err");
+    ASSERT_TRUE(server.process) << "the server did not start: " << server.failure;
 
     std::string trace = dir + "/trace.txt";
-    ChildProcess player({wineLoader(), realClockPlayer(windowsPlayer()), "127.0.7.6", "-F=" + trace, "-T=16"},
+    ChildProcess player({wineLoader(), realClockPlayer(windowsPlayer()), server.address, "-F=" + trace, "-T=16"},
                         dir + "/player.out", dir + "/player.err");
-    ASSERT_EQ(server.wait(300), 0) << readWholeFile(dir + "/err");
+    ASSERT_EQ(server.process->wait(300), 0) << readWholeFile(dir + "/err");
     EXPECT_TRUE(player.running()) << "the player's ten-minute run ended early: " << readWholeFile(dir + "/player.err");
     player.signal(SIGKILL);
     player.wait(30);
@@ -345,15 +347,14 @@ std::vector<std::pair<int, std::string>> cyclesOf(const std::string &trace, std:
 // the address); once it has asked for the next one, it is stopped.  However slow the
 // machine, the player decoded exactly those frames in turn: its ten-minute run is far
 // from over.  The trace's last few kilobytes may still sit in its buffer.
-PlayerRun runOnFrames(std::vector<std::string> argv, const std::string &name, const std::string &address,
-                      const std::string &flags, int frames)
+PlayerRun runOnFrames(std::vector<std::string> argv, const std::string &name, const std::string &flags, int frames)
 {
-    FrameSource source(address, [frames](int n, const std::vector<std::uint8_t> &) {
+    FrameSource source([frames](int n, const std::vector<std::uint8_t> &) {
         return n < frames ? sceneFrame(n) : std::vector<std::uint8_t>{};
     });
     std::string dir = freshTestDir(name);
     std::string trace = dir + "/trace.txt";
-    argv.insert(argv.end(), {address, "-F=" + trace, "-T=" + flags});
+    argv.insert(argv.end(), {source.address(), "-F=" + trace, "-T=" + flags});
     ChildProcess player(argv, dir + "/out", dir + "/err");
     for (int i = 0; i < 12000 && player.running() && source.requests().size() <= static_cast<std::size_t>(frames); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -372,9 +373,9 @@ TEST(WindowsPlayerUnderWine, SameFramesGiveTheSameKeysAndTraceAsTheLinuxBuild)
     const std::string flags = "31";
     constexpr std::size_t COMPARED = 400;
     constexpr int SERVED = COMPARED + 20;   // a cycle writes about 2 KB: the last 20 flush the compared ones
-    PlayerRun linux = runOnFrames({realClockPlayer(PLAYER_FASTCLOCK)}, "same-linux", "127.0.7.4", flags, SERVED);
+    PlayerRun linux = runOnFrames({realClockPlayer(PLAYER_FASTCLOCK)}, "same-linux", flags, SERVED);
     PlayerRun windows =
-        runOnFrames({wineLoader(), realClockPlayer(windowsPlayer())}, "same-windows", "127.0.7.5", flags, SERVED);
+        runOnFrames({wineLoader(), realClockPlayer(windowsPlayer())}, "same-windows", flags, SERVED);
 
     std::string linuxStartup, windowsStartup;
     auto linuxCycles = cyclesOf(linux.trace, &linuxStartup);
