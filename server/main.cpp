@@ -2,7 +2,7 @@
 #include "game/game.h"
 #include "net/host.h"
 #include "net/udp.h"
-#include "recording.h"
+#include "display/recording.h"
 #include "report.h"
 #include "serve.h"
 #include "watch/watch.h"

@@ -2,7 +2,7 @@
 #include "serve.h"
 
 #include "net/host.h"
-#include "recording.h"
+#include "display/recording.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 // feed.cpp -- the hand-off ring, the feed's thread (the player's cycle, the record) and the pages' queues
 #include "feed.h"
 
-#include "analysis.h"
-#include "picture.h"
-#include "record.h"
-#include "shapes.h"
+#include "display/analysis.h"
+#include "display/picture.h"
+#include "display/record.h"
+#include "display/shapes.h"
 
 #include <nlohmann/json.hpp>
 

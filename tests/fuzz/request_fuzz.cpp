@@ -7,7 +7,7 @@
 // Checked: exactly "kelvor", a key byte and 0 is a request and yields that key byte;
 // every frame sent has its number and starts with one of the two jumps.
 #include "game/game.h"
-#include "recording.h"
+#include "display/recording.h"
 #include "serve.h"
 
 #include <cstddef>

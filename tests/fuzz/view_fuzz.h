@@ -1,8 +1,8 @@
 // view_fuzz.h -- what the viewer does with a run it has read, for the reader fuzz targets
 #pragma once
 
-#include "run.h"
-#include "shapes.h"
+#include "display/run.h"
+#include "display/shapes.h"
 #include "svg.h"
 #include "viewer.h"
 

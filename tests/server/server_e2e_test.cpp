@@ -1,5 +1,5 @@
 // server_test.cpp -- the real asteroids-server over loopback: requests, stops, report, recording
-#include "recording.h"
+#include "display/recording.h"
 #include "server_process.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 // deliberate step, never done by a test: look at the new picture, and only when the
 // change is meant, copy it over tests/data/view_frame_30.svg and commit it with the
 // change that caused it.
-#include "shapes.h"
+#include "display/shapes.h"
 #include "svg.h"
 #include "view_frames.h"
 #include "viewer.h"

@@ -1,5 +1,5 @@
 // picture_test.cpp -- the vector generator's walk: lengths, scales, calls, jumps, the end
-#include "picture.h"
+#include "display/picture.h"
 #include "view_frames.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // run_test.cpp -- reading server recordings and player trace files
-#include "run.h"
+#include "display/run.h"
 #include "view_frames.h"
 
 #include "link/link.h"

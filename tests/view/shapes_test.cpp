@@ -1,8 +1,8 @@
 // shapes_test.cpp -- the server's subroutine shapes: one for every call its frames make
 #include "game/game.h"
 #include "game/shapes.h"
-#include "picture.h"
-#include "shapes.h"
+#include "display/picture.h"
+#include "display/shapes.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // and firing, a UFO, the score) that the golden picture and the browser test share.
 #pragma once
 
-#include "run.h"
+#include "display/run.h"
 #include "support/dvg.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 //
 // Exit codes: 0 done, 1 an input that cannot be read or an output that cannot be
 // written, 2 a command line it cannot use.
-#include "shapes.h"
+#include "display/shapes.h"
 #include "svg.h"
 #include "viewer.h"
 

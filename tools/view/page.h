@@ -7,10 +7,10 @@
 // DecompressionStream: no network, no external script or font.
 #pragma once
 
-#include "analysis.h"
-#include "picture.h"
-#include "record.h"
-#include "run.h"
+#include "display/analysis.h"
+#include "display/picture.h"
+#include "display/record.h"
+#include "display/run.h"
 
 #include <cstdint>
 #include <string>

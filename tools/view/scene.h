@@ -5,9 +5,9 @@
 // screen units, 0..1023 with y growing upward; the back ends turn y over.
 #pragma once
 
-#include "analysis.h"
-#include "picture.h"
-#include "run.h"
+#include "display/analysis.h"
+#include "display/picture.h"
+#include "display/run.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 // viewer.h -- what asteroids-view makes of a run: the page, or one frame's scene
 #pragma once
 
-#include "picture.h"
-#include "run.h"
+#include "display/picture.h"
+#include "display/run.h"
 #include "scene.h"
 
 #include <string>

@@ -1,5 +1,5 @@
 // analysis.cpp -- the player's cycle run on recorded frames, its results copied out
-#include "analysis.h"
+#include "display/analysis.h"
 
 #include "decide/aim.h"
 #include "decide/target.h"

@@ -1,5 +1,5 @@
 // shapes.cpp -- the game server's subroutine shapes, as the viewer draws them
-#include "shapes.h"
+#include "display/shapes.h"
 
 #include "game/shapes.h"
 

@@ -1,5 +1,5 @@
 // recording.cpp -- writing and reading the recording format, little-endian throughout
-#include "recording.h"
+#include "display/recording.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // picture.cpp -- the vector generator's walk over one display list
-#include "picture.h"
+#include "display/picture.h"
 
 namespace {
 

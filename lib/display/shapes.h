@@ -1,7 +1,7 @@
 // shapes.h -- where the viewer gets the drawing subroutines of the vector ROM
 #pragma once
 
-#include "picture.h"
+#include "display/picture.h"
 
 // Subroutine addresses that make objects for the player: asteroid shapes 1 to 4, the UFO.
 constexpr int SUB_ASTEROID_1 = 0x8F3;

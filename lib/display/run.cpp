@@ -1,5 +1,5 @@
 // run.cpp -- readers for server recordings and player trace files
-#include "run.h"
+#include "display/run.h"
 
 #include <cstring>
 #include <fstream>

@@ -6,9 +6,9 @@
 // shape id; ShapeIds hands the ids out and describes them for the page.
 #pragma once
 
-#include "analysis.h"
-#include "picture.h"
-#include "run.h"
+#include "display/analysis.h"
+#include "display/picture.h"
+#include "display/run.h"
 
 #include <nlohmann/json.hpp>
 

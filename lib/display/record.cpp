@@ -1,7 +1,7 @@
 // record.cpp -- the frame record both pages read, the shape table, base64
-#include "record.h"
+#include "display/record.h"
 
-#include "shapes.h"
+#include "display/shapes.h"
 
 #include <algorithm>
 #include <cmath>
