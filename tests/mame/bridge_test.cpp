@@ -80,8 +80,9 @@ TEST_P(RomFolder, IsCheckedBeforeMameStarts)
     c.make(dir);
     RomCheck check = checkRomFolder((dir / c.given).string());
     EXPECT_EQ(check.ok, c.ok) << check.message;
-    if (c.ok)
+    if (c.ok) {
         EXPECT_EQ(fs::weakly_canonical(check.rompath), fs::weakly_canonical(dir / c.rompath));
+    }
     EXPECT_EQ(check.message.empty(), c.ok) << check.message;
     for (std::string needle : c.needles) {
         for (std::size_t at; (at = needle.find('@')) != std::string::npos;)
