@@ -235,45 +235,45 @@ TEST_F(MameBridge, RealTimeSendsFramesUntilItsLimit)
     EXPECT_EQ(r["requests"], 1);
 }
 
-// The real player (fast clock: its ten minutes pass in seconds) against the bridge in
-// lock step for its whole run.
-TEST_F(MameBridge, RealPlayerPlaysAWholeRunInLockStep)
+// The real player (real clock) against the bridge in lock step for a fixed number of
+// frames: the bridge stops by itself after them, however fast or slow the machine, while
+// the player's ten-minute run is far from over; then the player is stopped.
+TEST_F(MameBridge, RealPlayerPlaysTheTestProgramInLockStep)
 {
+    constexpr int FRAMES = 700;
     // The player always talks to port 1979: an address of its own keeps runs apart.  One
     // that another run took between the check and the bridge's bind is drawn again.
     std::string address, taken;
     Bridge bridge;
     for (int attempt = 0; attempt < 5 && !bridge.process; ++attempt) {
         address = freeLoopbackAddress(1979);
-        bridge = startBridge("player", {"--lockstep", "--bind", address, "--port", "1979"});
+        bridge = startBridge("player", {"--lockstep", "--bind", address, "--port", "1979", "--frames",
+                                        std::to_string(FRAMES)});
         taken = bridge.process ? "" : takenMessage(address, 1979);
         if (taken.empty())
             break;
     }
     ASSERT_NE(bridge.process, nullptr) << bridge.err() << taken;
     std::string trace = bridge.dir + "/trace.txt";
-    ChildProcess player({PLAYER_FASTCLOCK, address, "-F=" + trace, "-T=18"}, bridge.dir + "/player.out",
+    ChildProcess player({PLAYER_PROGRAM, address, "-F=" + trace, "-T=22"}, bridge.dir + "/player.out",
                         bridge.dir + "/player.err");
-    int playerCode = player.wait(300);
-    bridge.process->signal(SIGTERM);
-    int bridgeCode = bridge.process->wait(60);
-    std::string console = readWholeFile(bridge.dir + "/player.err");
-    EXPECT_EQ(playerCode, 0) << console;
+    int bridgeCode = bridge.process->wait(600);
+    EXPECT_TRUE(player.running()) << readWholeFile(bridge.dir + "/player.err");
+    player.signal(SIGKILL);
+    player.wait(60);
     EXPECT_EQ(bridgeCode, 0) << bridge.err();
 
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(console, m, std::regex("\nFrameCounter = ([0-9]+)\n\nFramesMissed = ([0-9]+)\n")))
-        << console;
-    int decoded = std::stoi(m[1]);
-    int missed = std::stoi(m[2]);
-    // Lock step loses no frame: only the first one, numbered by the machine's own count,
-    // may not follow the player's start value.
-    EXPECT_LE(missed, 1) << console;
-
-    // The listing, frame by frame: wherever ship vectors (brightness 12) were drawn, the
-    // player read them as its ship (the facing vector, orx=).
+    // The listing, frame by frame (the trace's last few kilobytes stayed in the player's
+    // buffer): the frame numbers of the dump headings, and wherever ship vectors (brightness 12) were drawn, the player read them as its
+    // ship (the facing vector, orx=).
     std::string text = readWholeFile(trace);
-    int frames = 0, withShip = 0, unread = 0, shots = 0;
+    int frames = 0, withShip = 0, unread = 0, shots = 0, gaps = 0, last = -1;
+    static const std::regex heading("\r\n\n'Frame ([0-9]+) t=");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), heading); it != std::sregex_iterator(); ++it) {
+        int number = std::stoi((*it)[1]);
+        gaps += last >= 0 && number != (last + 1) % 256 ? 1 : 0;
+        last = number;
+    }
     for (std::size_t begin = 0, halt; (halt = text.find("HALT", begin)) != std::string::npos; begin = halt + 4) {
         std::string frame = text.substr(begin, halt - begin);
         ++frames;
@@ -285,7 +285,7 @@ TEST_F(MameBridge, RealPlayerPlaysAWholeRunInLockStep)
     for (std::size_t at = text.find("*Shot initiated"); at != std::string::npos;
          at = text.find("*Shot initiated", at + 1))
         ++shots;
-    EXPECT_GT(frames, 500);
+    EXPECT_GT(frames, FRAMES / 2) << "frames listed of the " << FRAMES << " served";
     EXPECT_EQ(unread, 0) << "frames whose ship the player did not find";
     EXPECT_GT(withShip, frames * 3 / 4) << "the ship is in play in most frames";
     EXPECT_GT(shots, 10);
@@ -293,7 +293,12 @@ TEST_F(MameBridge, RealPlayerPlaysAWholeRunInLockStep)
     nlohmann::json r = bridge.report();
     ASSERT_FALSE(r.is_discarded()) << bridge.out();
     EXPECT_EQ(r["ignored_datagrams"], 0);
-    EXPECT_GE(r["frames_sent"].get<int>(), decoded);
+    EXPECT_EQ(r["frames_sent"].get<int>(), FRAMES);
+    // Lock step answers every request with one frame: the player skips one only when it
+    // asked again (a second of silence) and two frames waited for it together.
+    int askedAgain = r["requests"].get<int>() - FRAMES;
+    EXPECT_GE(askedAgain, 0);
+    EXPECT_LE(gaps, askedAgain) << "frames the player did not decode in turn";
     EXPECT_GE(r["games"].size(), 1u);
 }
 
