@@ -6,7 +6,8 @@
 // tracking would see.  Compare with BM_Floor_CopyAndClearTables in the same run.
 #include "decode/objects.h"
 #include "link/link.h"
-#include "mainloop/mainloop.h"
+#include "cycle/cycle.h"
+#include "run/run.h"
 #include "support/dvg.h"
 
 #include <benchmark/benchmark.h>
@@ -52,14 +53,14 @@ void BM_Cycle_FullTable(benchmark::State &state)
     int n = 0;
     for (int warm = 0; warm < SCENE_FRAMES; ++warm, n = (n + 1) % SCENE_FRAMES) {
         std::memcpy(framePacket, frames[static_cast<size_t>(n)].data(), FRAME_SIZE);
-        playFrame();
+        playFrame(framePacket);
     }
     if (tableLength(objectTable) != MAX_OBJECTS || shipFound != 1)
         state.SkipWithError("the scene does not fill the table with a ship");
 
     for (auto _ : state) {
         std::memcpy(framePacket, frames[static_cast<size_t>(n)].data(), FRAME_SIZE);
-        playFrame();
+        playFrame(framePacket);
         benchmark::DoNotOptimize(AstKeys);
         n = (n + 1) % SCENE_FRAMES;
     }

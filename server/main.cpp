@@ -97,15 +97,11 @@ int main(int argc, char **argv)
             return 3;
         }
     }
-    std::uint32_t a = options.bindAddress;
-    std::fprintf(stderr, "asteroids-server: %s game on %u.%u.%u.%u:%u, seed %u\n",
-                 options.lockstep ? "lock-step" : "real-time", a >> 24, (a >> 16) & 255, (a >> 8) & 255, a & 255,
-                 udpLocalPort(socket), options.seed);
-    if (watch.on) {
-        std::uint32_t w = watch.address;
-        std::fprintf(stderr, "asteroids-server: watch it at http://%u.%u.%u.%u:%u/\n", w >> 24, (w >> 16) & 255,
-                     (w >> 8) & 255, w & 255, watchPort());
-    }
+    std::fprintf(stderr, "asteroids-server: %s game on %s:%u, seed %u\n", linkModeName(options.lockstep),
+                 udpDotted(options.bindAddress).c_str(), udpLocalPort(socket), options.seed);
+    if (watch.on)
+        std::fprintf(stderr, "asteroids-server: watch it at http://%s:%u/\n", udpDotted(watch.address).c_str(),
+                     watchPort());
 
     hostCatchStopSignals();
     static Game game;

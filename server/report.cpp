@@ -5,8 +5,6 @@
 
 namespace {
 
-const char *modeName(const ServerOptions &o) { return o.lockstep ? "lock-step" : "real-time"; }
-
 // The last game is still going unless it has reached "GAME OVER".
 bool finished(const Game &g, std::size_t index)
 {
@@ -67,16 +65,10 @@ GameStats reportTotals(const Game &g)
 // reportText: called by main when the server stops.
 std::string reportText(const ServerOptions &options, const ServerRun &run, const Game &g)
 {
-    char head[400];
-    double rate = run.seconds > 0 ? static_cast<double>(run.framesSent) / run.seconds : 0.0;
-    std::snprintf(head, sizeof head,
-                  "asteroids-server report: %s, seed %u\n"
-                  "frames sent %llu in %.1f s (%.1f per second), late %llu\n"
-                  "requests %llu, other datagrams ignored %llu\n\n",
-                  modeName(options), options.seed, static_cast<unsigned long long>(run.framesSent), run.seconds,
-                  rate, static_cast<unsigned long long>(run.lateFrames),
-                  static_cast<unsigned long long>(run.requests), static_cast<unsigned long long>(run.ignored));
-    std::string out = head;
+    char head[120];
+    std::snprintf(head, sizeof head, "asteroids-server report: %s, seed %u\n", linkModeName(options.lockstep),
+                  options.seed);
+    std::string out = head + linkSummaryText(run, "");
     out += "  game   score  ships  asteroids L/M/S  saucers  shots  hyperspace   frames  wave\n";
     out += "                 lost                      L/S              ok/failed\n";
     for (std::size_t i = 0; i < g.games.size(); ++i) {
@@ -105,17 +97,10 @@ nlohmann::json reportJson(const ServerOptions &options, const ServerRun &run, co
     GameStats totals = reportTotals(g);
     nlohmann::json t = statsJson(totals);
     t["games"] = totals.number;
-    return nlohmann::json{
-        {"mode", modeName(options)},
-        {"seed", options.seed},
-        {"frames_sent", run.framesSent},
-        {"seconds", run.seconds},
-        {"late_frames", run.lateFrames},
-        {"requests", run.requests},
-        {"ignored_datagrams", run.ignored},
-        {"send_failures", run.sendFailures},
-        {"high_score", g.highScore},
-        {"games", games},
-        {"totals", t},
-    };
+    nlohmann::json report = linkSummaryJson(run, options.lockstep);
+    report["seed"] = options.seed;
+    report["high_score"] = g.highScore;
+    report["games"] = games;
+    report["totals"] = t;
+    return report;
 }

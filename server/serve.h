@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/game.h"
+#include "net/link_report.h"
 #include "net/udp.h"
 
 #include <cstdint>
@@ -26,13 +27,7 @@ struct ServerOptions {
 };
 
 // What the server saw of the run, beside the games themselves.
-struct ServerRun {
-    std::uint64_t framesSent = 0;
-    std::uint64_t requests = 0;          // valid requests received
-    std::uint64_t ignored = 0;           // other datagrams, ignored
-    std::uint64_t lateFrames = 0;        // real time: frames played more than a frame late
-    std::uint64_t sendFailures = 0;
-    double seconds = 0;                  // from the first request to the stop
+struct ServerRun : LinkCounts {
     bool started = false;                // a first request came
 };
 

@@ -1,11 +1,12 @@
 // analysis.cpp -- the player's cycle run on recorded frames, its results copied out
 #include "display/analysis.h"
 
+#include "cycle/cycle.h"
 #include "decide/aim.h"
+#include "decide/decide.h"
 #include "decide/target.h"
 #include "decode/objects.h"
-#include "link/link.h"
-#include "mainloop/mainloop.h"
+#include "run/run.h"
 #include "trace/trace.h"
 
 #include <cmath>
@@ -48,13 +49,11 @@ void startAnalysis()
 
 void analyseFrame(const unsigned char *packet, int pathFrames, FrameView &view)
 {
-    std::memcpy(framePacket, packet, FRAME_SIZE);
-    playFrame();
+    playFrame(packet);
 
     view = FrameView{};
     view.keys = AstKeys;
-    view.flags = (turnLeft ? KEY_LEFT : 0) | (turnRight ? KEY_RIGHT : 0) | (wantFire ? KEY_FIRE : 0) |
-                 (wantThrust ? KEY_THRUST : 0) | (wantHyperspace ? KEY_HYPERSPACE : 0);
+    view.flags = decisionKeys();
     view.frameCounter = FrameCounter;
     // Selection names the ship; without a decision cycle it is still the first SHIP record.
     view.shipIndex = indexIn(ship);

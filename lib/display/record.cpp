@@ -109,7 +109,7 @@ nlohmann::json shapesJson(const ShapeIds &ids, const SubroutineShapes &source)
         for (const Stroke &k : strokes)
             s.insert(s.end(), {std::round(k.dx * COORD_UNIT) / COORD_UNIT, std::round(k.dy * COORD_UNIT) / COORD_UNIT,
                                k.brightness});
-        std::string kind = isAsteroidShape(address) ? "asteroid" : address == SUB_UFO ? "ufo" : "other";
+        std::string kind = isAsteroidShape(address) ? "asteroid" : address == ROM_SAUCER ? "ufo" : "other";
         shapes.push_back({{"address", address}, {"scale", scale}, {"kind", kind}, {"known", known}, {"strokes", s}});
     }
     return shapes;

@@ -69,31 +69,32 @@ bool recordingAppend(std::FILE *f, const FrameRecord &r)
     return std::fwrite(b, sizeof b, 1, f) == 1;
 }
 
-bool recordingLoad(const std::string &path, std::uint32_t *seed, std::vector<FrameRecord> *records)
+// Called by parseRecording before it reads the records.
+bool recordingHeader(const unsigned char *header, std::uint32_t *seed, std::string &error)
 {
-    std::FILE *f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
+    if (std::memcmp(header, RECORD_MAGIC, 8) != 0) {
+        error = "not a recording (no ASTREC1 header)";
         return false;
-    unsigned char header[RECORD_HEADER_SIZE];
-    bool ok = std::fread(header, sizeof header, 1, f) == 1 && std::memcmp(header, RECORD_MAGIC, 8) == 0 &&
-              get32(header + 12) == RECORD_SIZE;
-    if (ok) {
-        *seed = get32(header + 8);
-        records->clear();
-        unsigned char b[RECORD_SIZE];
-        while (std::fread(b, sizeof b, 1, f) == 1) {
-            FrameRecord r{};
-            r.keys = b[0];
-            r.events = b[1];
-            r.gameNumber = static_cast<std::uint16_t>(get16(b + 2));
-            r.score = get32(b + 4);
-            r.ships = b[8];
-            r.wave = b[9];
-            r.frameIndex = get32(b + 10);
-            std::memcpy(r.packet, b + 16, PACKET_SIZE);
-            records->push_back(r);
-        }
     }
-    std::fclose(f);
-    return ok;
+    if (get32(header + 12) != RECORD_SIZE) {
+        error = "recording has records of " + std::to_string(get32(header + 12)) + " bytes, not " +
+                std::to_string(RECORD_SIZE);
+        return false;
+    }
+    *seed = get32(header + 8);
+    return true;
+}
+
+FrameRecord recordFromBytes(const unsigned char *b)
+{
+    FrameRecord r{};
+    r.keys = b[0];
+    r.events = b[1];
+    r.gameNumber = static_cast<std::uint16_t>(get16(b + 2));
+    r.score = get32(b + 4);
+    r.ships = b[8];
+    r.wave = b[9];
+    r.frameIndex = get32(b + 10);
+    std::memcpy(r.packet, b + 16, PACKET_SIZE);
+    return r;
 }

@@ -36,6 +36,9 @@ std::FILE *recordingCreate(const std::string &path, std::uint32_t seed);
 // Appends one record; false when the write failed.
 bool recordingAppend(std::FILE *f, const FrameRecord &r);
 
-// Reads a whole recording: the seed and every complete record.  False when the file
-// cannot be read or its header is not a recording's.
-bool recordingLoad(const std::string &path, std::uint32_t *seed, std::vector<FrameRecord> *records);
+// The seed of a recording's RECORD_HEADER_SIZE header bytes; false with a message in
+// error when they are no recording's header.  The one reader is parseRecording (run.h).
+bool recordingHeader(const unsigned char *header, std::uint32_t *seed, std::string &error);
+
+// One RECORD_SIZE-byte record as written by recordingAppend.
+FrameRecord recordFromBytes(const unsigned char *bytes);

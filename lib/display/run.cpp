@@ -1,25 +1,15 @@
 // run.cpp -- readers for server recordings and player trace files
 #include "display/run.h"
 
+#include "display/recording.h"
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 namespace {
 
-constexpr char RECORDING_MAGIC[] = "ASTREC1\n";
-constexpr std::size_t HEADER_SIZE = 16;
-constexpr std::size_t RECORD_SIZE = 1042;
-constexpr std::size_t RECORD_PACKET_OFFSET = 16;
 constexpr std::uint16_t HALT_WORD = 0xB000;
-
-std::uint32_t le32(const unsigned char *p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-int le16(const unsigned char *p) { return p[0] | p[1] << 8; }
 
 bool slurp(const std::string &path, std::string &bytes, std::string &error)
 {
@@ -101,32 +91,28 @@ void closeDump(PendingDump &dump, RecordedRun &run, int &emptyDumps)
 bool parseRecording(const std::string &bytes, RecordedRun &run, std::string &error)
 {
     run = RecordedRun{};
-    if (bytes.size() < HEADER_SIZE || std::memcmp(bytes.data(), RECORDING_MAGIC, 8) != 0) {
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    if (bytes.size() < RECORD_HEADER_SIZE) {
         error = "not a recording (no ASTREC1 header)";
         return false;
     }
-    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
-    if (le32(data + 12) != RECORD_SIZE) {
-        error = "recording has records of " + std::to_string(le32(data + 12)) + " bytes, not " +
-                std::to_string(RECORD_SIZE);
+    if (!recordingHeader(data, &run.seed, error))
         return false;
-    }
     run.kind = "recording";
     run.hasStatus = true;
-    run.seed = le32(data + 8);
-    std::size_t records = (bytes.size() - HEADER_SIZE) / RECORD_SIZE;
+    std::size_t records = (bytes.size() - RECORD_HEADER_SIZE) / RECORD_SIZE;
     run.frames.resize(records);
     for (std::size_t i = 0; i < records; ++i) {
-        const unsigned char *r = data + HEADER_SIZE + i * RECORD_SIZE;
+        FrameRecord r = recordFromBytes(data + RECORD_HEADER_SIZE + i * RECORD_SIZE);
         RunFrame &f = run.frames[i];
-        f.keys = r[0];
-        f.events = r[1];
-        f.game = le16(r + 2);
-        f.score = le32(r + 4);
-        f.ships = r[8];
-        f.wave = r[9];
-        f.index = le32(r + 10);
-        std::memcpy(f.packet.data(), r + RECORD_PACKET_OFFSET, RUN_PACKET_SIZE);
+        f.keys = r.keys;
+        f.events = r.events;
+        f.game = r.gameNumber;
+        f.score = r.score;
+        f.ships = r.ships;
+        f.wave = r.wave;
+        f.index = r.frameIndex;
+        std::memcpy(f.packet.data(), r.packet, RUN_PACKET_SIZE);
     }
     return true;
 }
@@ -206,7 +192,7 @@ bool readRun(const std::string &path, RecordedRun &run, std::string &error)
     std::string bytes;
     if (!slurp(path, bytes, error))
         return false;
-    if (bytes.compare(0, 8, RECORDING_MAGIC) == 0)
+    if (bytes.compare(0, 8, RECORD_MAGIC) == 0)
         return parseRecording(bytes, run, error);
     return parsePlayerTrace(bytes, run, error);
 }

@@ -6,27 +6,20 @@
 // page call a frame.
 #pragma once
 
+#include "game/game.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-constexpr int RUN_PACKET_SIZE = 1026;       // display list (1024), frame number, spare
-constexpr int RUN_FRAME_NUMBER_OFFSET = 1024;
-
-// The events byte of a recording record.
-constexpr int REC_SHIP_LOST = 0x01;
-constexpr int REC_HYPERSPACE = 0x02;
-constexpr int REC_HYPERSPACE_FAILED = 0x04;
-constexpr int REC_NEW_GAME = 0x08;
-constexpr int REC_ASTEROID = 0x10;
-constexpr int REC_SAUCER = 0x20;
-constexpr int REC_EXTRA_SHIP = 0x40;
+constexpr int RUN_PACKET_SIZE = PACKET_SIZE;   // display list (1024), frame number, spare
+constexpr int RUN_FRAME_NUMBER_OFFSET = 2 * LIST_WORDS;
 
 struct RunFrame {
     std::array<unsigned char, RUN_PACKET_SIZE> packet{};
     int keys = -1;          // key byte of the request that drove this frame; -1 unknown
-    int events = 0;         // REC_* bits (recordings only)
+    int events = 0;         // EVENT_* bits of game/game.h (recordings only)
     int game = 0;           // game number from 1; 0 unknown
     std::uint32_t score = 0;
     int ships = 0;          // ships left, the one in play included

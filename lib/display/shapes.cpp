@@ -1,8 +1,6 @@
 // shapes.cpp -- the game server's subroutine shapes, as the viewer draws them
 #include "display/shapes.h"
 
-#include "game/shapes.h"
-
 namespace {
 
 // What the vector generator's global scale does to a drawing made at scale 0.

@@ -2,20 +2,18 @@
 #pragma once
 
 #include "display/picture.h"
+#include "game/shapes.h"
 
-// Subroutine addresses that make objects for the player: asteroid shapes 1 to 4, the UFO.
-constexpr int SUB_ASTEROID_1 = 0x8F3;
-constexpr int SUB_ASTEROID_2 = 0x8FF;
-constexpr int SUB_ASTEROID_3 = 0x90D;
-constexpr int SUB_ASTEROID_4 = 0x91A;
-constexpr int SUB_UFO = 0x929;
-
+// The subroutines that make objects for the player: the asteroid shapes (the addresses of
+// the vector ROM are game/shapes.h's).
 inline bool isAsteroidShape(int address)
 {
-    return address == SUB_ASTEROID_1 || address == SUB_ASTEROID_2 || address == SUB_ASTEROID_3 ||
-           address == SUB_ASTEROID_4;
+    for (int shape : ROM_ASTEROIDS)
+        if (address == shape)
+            return true;
+    return false;
 }
 
-// The game server's own shapes (server/game/shapes.h) for every subroutine it calls:
+// The game server's own shapes (game/shapes.h) for every subroutine it calls:
 // asteroids, UFO, characters, explosions, the reserve ship, the copyright line.
 SubroutineShapes gameShapes();

@@ -54,14 +54,6 @@ int childVelocity(int parent, int random)
     return std::clamp(v, -31, 31);
 }
 
-int asteroidsOnField(const Game &g)
-{
-    int n = 0;
-    for (const Asteroid &a : g.asteroids)
-        n += a.used ? 1 : 0;
-    return n;
-}
-
 // addAsteroid: the lowest free slot (waves, and tests that set a field up).
 int addAsteroid(Game &g, int size, int x, int y, int vx, int vy)
 {

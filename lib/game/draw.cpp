@@ -1,5 +1,6 @@
 // draw.cpp -- the display list of one frame, as the arcade machine's vector generator reads it
 #include "game/game.h"
+#include "game/shapes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,16 +9,8 @@
 
 namespace {
 
-// Subroutine addresses of the vector ROM.
-constexpr int ASTEROID_SHAPES[4] = {0x8F3, 0x8FF, 0x90D, 0x91A};
-constexpr int EXPLOSION_SHAPES[4] = {0x880, 0x896, 0x8B5, 0x8D0};
+// The vector ROM's subroutines are called by their addresses in game/shapes.h.
 constexpr int EXPLOSION_SCALES[4] = {14, 15, 0, 1};   // growing
-constexpr int SAUCER_SHAPE = 0x929;
-constexpr int COPYRIGHT = 0x852;
-constexpr int RESERVE_SHIP = 0xA6D;
-constexpr int CHAR_SPACE = 0xB2C;
-constexpr int CHAR_DIGITS[10] = {0xADD, 0xB2E, 0xB32, 0xB3A, 0xB41, 0xB48, 0xB4F, 0xB56, 0xB5B, 0xB63};
-constexpr int CHAR_LETTER_A = 0xA78;  // letters of our own: A, then every fourth word
 constexpr int MAX_RESERVE_DRAWN = 20;
 
 constexpr int OP_LABS = 0xA;
@@ -139,11 +132,11 @@ void text(ListWriter &w, int sx, int sy, const char *s)
     blankOp(w, TEXT_BLANK_OP);
     for (; *s != '\0'; ++s) {
         if (*s >= '0' && *s <= '9')
-            jsrl(w, CHAR_DIGITS[*s - '0']);
+            jsrl(w, ROM_CHAR_DIGITS[*s - '0']);
         else if (*s >= 'A' && *s <= 'Z')
-            jsrl(w, CHAR_LETTER_A + 4 * (*s - 'A'));
+            jsrl(w, ROM_CHAR_LETTER_A + 4 * (*s - 'A'));
         else
-            jsrl(w, CHAR_SPACE);
+            jsrl(w, ROM_CHAR_SPACE);
     }
 }
 
@@ -157,9 +150,9 @@ void score(ListWriter &w, int sx, int sy, int scale, int blank, int value)
     bool leading = true;
     for (int i = 0; i < 4; ++i) {
         leading = leading && digits[i] == 0 && i < 3;
-        jsrl(w, leading ? CHAR_SPACE : CHAR_DIGITS[digits[i]]);
+        jsrl(w, leading ? ROM_CHAR_SPACE : ROM_CHAR_DIGITS[digits[i]]);
     }
-    jsrl(w, CHAR_DIGITS[0]);
+    jsrl(w, ROM_CHAR_DIGITS[0]);
 }
 
 void shot(ListWriter &w, const Shot &s)
@@ -179,7 +172,7 @@ void explosion(ListWriter &w, int x, int y, int timer)
     stage = std::clamp(stage, 0, 3);
     labs(w, screenX(x), screenY(y), EXPLOSION_SCALES[stage]);
     blank(w, EXPLOSION_SCALES[stage]);
-    jsrl(w, EXPLOSION_SHAPES[stage]);
+    jsrl(w, ROM_EXPLOSIONS[stage]);
 }
 
 // Chains long vectors through points given in quarter units, from the beam's place.
@@ -260,7 +253,7 @@ void saucer(ListWriter &w, const Saucer &u)
     int scale = u.small ? 14 : 15;
     labs(w, screenX(u.x), screenY(u.y), scale);
     blank(w, scale);
-    jsrl(w, SAUCER_SHAPE);
+    jsrl(w, ROM_SAUCER);
 }
 
 void asteroid(ListWriter &w, const Asteroid &a)
@@ -276,7 +269,7 @@ void asteroid(ListWriter &w, const Asteroid &a)
     static constexpr int SCALES[3] = {0, 15, 14};
     labs(w, screenX(a.x), screenY(a.y), SCALES[a.size]);
     blank(w, SCALES[a.size]);
-    jsrl(w, ASTEROID_SHAPES[a.shape & 3]);
+    jsrl(w, ROM_ASTEROIDS[a.shape & 3]);
 }
 
 } // namespace
@@ -313,12 +306,12 @@ void gameDraw(const Game &g, unsigned char *packet)
         asteroid(w, a);
 
     labs(w, 400, 134, 1);
-    jsrl(w, COPYRIGHT);
+    jsrl(w, ROM_COPYRIGHT);
     score(w, 100, 876, 1, TEXT_BLANK_OP, g.score);
     if (g.ships > 0) {
         labs(w, 160, 852, SHIP_SCALE);   // the ship in play, or the next one, counted
         for (int i = 0; i < std::min(g.ships, MAX_RESERVE_DRAWN); ++i)
-            jsrl(w, RESERVE_SHIP);
+            jsrl(w, ROM_RESERVE_SHIP);
     }
     score(w, 480, 876, 0, HIGH_SCORE_BLANK_OP, g.finishedHighScore);
     labs(w, 768, 876, 1);   // the second player's score: empty in a one-player game

@@ -1,11 +1,7 @@
 // flow.cpp -- the frame and the game's phases: start of a run, the steps of one frame, new games
 #include "game/rules.h"
 
-#include <algorithm>
-
 namespace {
-
-constexpr int MAX_SHIPS = 255;   // the recording keeps the count in a byte
 
 // A fresh game: empty field, three ships, "PLAYER 1" first.  The ship keeps the
 // direction it had: it is never reset after power-on.
@@ -64,31 +60,6 @@ void runPhase(Game &g)
 }
 
 } // namespace
-
-int wrapX(int x) { return ((x % WORLD_W) + WORLD_W) % WORLD_W; }
-int wrapY(int y) { return ((y % WORLD_H) + WORLD_H) % WORLD_H; }
-
-GameStats &stats(Game &g) { return g.games.back(); }
-
-bool evenFrame(const Game &g) { return g.framesPlayed % 2 == 0; }
-bool fourthFrame(const Game &g) { return g.framesPlayed % 4 == 0; }
-int frameCounter(const Game &g) { return static_cast<int>(g.framesPlayed & 0xFF); }
-
-int randomByte(Game &g) { return random16Byte(g.random); }
-
-bool shipInPlay(const Game &g) { return g.phase == Phase::Playing && g.ship.state == ShipState::Alive; }
-
-void addScore(Game &g, int points)
-{
-    g.score += points;
-    stats(g).score = g.score;
-    g.highScore = std::max(g.highScore, g.score);
-    while (g.score >= g.nextExtraShip) {
-        g.nextExtraShip += EXTRA_SHIP_POINTS;
-        g.ships = std::min(g.ships + 1, MAX_SHIPS);
-        g.events |= EVENT_EXTRA_SHIP;
-    }
-}
 
 // gameInit: called once per run by the server (and by tests for every fresh game).
 // Leaves the first game showing "PLAYER 1"; no frame has been played yet.

@@ -2,12 +2,15 @@
 //
 // The state itself is the Game record of game.h; these are the steps of a frame and the
 // helpers that more than one subject calls.  Each function is defined in the file of its
-// subject, named in the section heading.
+// subject, named in the section heading.  The files call one way: flow.cpp (the frame)
+// calls the subjects, collisions calls ship, saucer and asteroids, ship calls saucer and
+// shots, saucer calls shots, and all of them call common.cpp, which calls none.
 #pragma once
 
 #include "game/game.h"
 
-// --- flow.cpp: the frame and the game's phases -----------------------------------------
+// --- common.cpp: what the subjects share (with sinOf, cosOf, asteroidsOnField and
+// directionTo of game.h) ---------------------------------------------------------------
 
 int wrapX(int x);
 int wrapY(int y);

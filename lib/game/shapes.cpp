@@ -13,16 +13,6 @@ constexpr int GLYPH_UNIT = 2;       // glyph grid step in units: 5 x 7 points, 8
 constexpr int CHAR_ADVANCE = 12;    // units from one character to the next
 constexpr int RESERVE_ADVANCE = 40; // units from one reserve ship to the next
 
-// Addresses the server calls (see draw.cpp).
-constexpr int ASTEROIDS[4] = {0x8F3, 0x8FF, 0x90D, 0x91A};
-constexpr int EXPLOSIONS[4] = {0x880, 0x896, 0x8B5, 0x8D0};
-constexpr int SAUCER = 0x929;
-constexpr int COPYRIGHT = 0x852;
-constexpr int RESERVE_SHIP = 0xA6D;
-constexpr int CHAR_SPACE = 0xB2C;
-constexpr int CHAR_DIGITS[10] = {0xADD, 0xB2E, 0xB32, 0xB3A, 0xB41, 0xB48, 0xB4F, 0xB56, 0xB5B, 0xB63};
-constexpr int CHAR_LETTER_A = 0xA78;   // then every fourth address up to Z
-
 // Drawings as text: polylines of "x,y" points, separated by ";".  The beam moves dark
 // to the first point of each polyline and draws through the rest.
 constexpr const char *ASTEROID_OUTLINES[4] = {
@@ -160,23 +150,23 @@ std::map<int, std::vector<ShapeStroke>> buildRom()
 {
     std::map<int, std::vector<ShapeStroke>> rom;
     for (int i = 0; i < 4; ++i) {
-        rom[ASTEROIDS[i]] = closed(ASTEROID_OUTLINES[i], false, OUTLINE_BRIGHT);
-        rom[EXPLOSIONS[i]] = closed(EXPLOSION_DOTS[i], true, DOT_BRIGHT);
+        rom[ROM_ASTEROIDS[i]] = closed(ASTEROID_OUTLINES[i], false, OUTLINE_BRIGHT);
+        rom[ROM_EXPLOSIONS[i]] = closed(EXPLOSION_DOTS[i], true, DOT_BRIGHT);
     }
-    rom[SAUCER] = closed(SAUCER_OUTLINE, false, OUTLINE_BRIGHT);
+    rom[ROM_SAUCER] = closed(SAUCER_OUTLINE, false, OUTLINE_BRIGHT);
     Pen reserve;
     trace(reserve, RESERVE_SHIP_OUTLINE, 1, 0, 0, OUTLINE_BRIGHT, false);
     reserve.to(RESERVE_ADVANCE, 0, 0);
-    rom[RESERVE_SHIP] = reserve.strokes;
-    rom[COPYRIGHT] = text(COPYRIGHT_TEXT, GLYPH_UNIT / 2);   // the small print
-    rom[CHAR_SPACE] = text(" ", GLYPH_UNIT);
+    rom[ROM_RESERVE_SHIP] = reserve.strokes;
+    rom[ROM_COPYRIGHT] = text(COPYRIGHT_TEXT, GLYPH_UNIT / 2);   // the small print
+    rom[ROM_CHAR_SPACE] = text(" ", GLYPH_UNIT);
     for (int d = 0; d < 10; ++d) {
         char s[2] = {static_cast<char>('0' + d), '\0'};
-        rom[CHAR_DIGITS[d]] = text(s, GLYPH_UNIT);
+        rom[ROM_CHAR_DIGITS[d]] = text(s, GLYPH_UNIT);
     }
     for (int l = 0; l < 26; ++l) {
         char s[2] = {static_cast<char>('A' + l), '\0'};
-        rom[CHAR_LETTER_A + 4 * l] = text(s, GLYPH_UNIT);
+        rom[ROM_CHAR_LETTER_A + 4 * l] = text(s, GLYPH_UNIT);
     }
     return rom;
 }

@@ -5,16 +5,6 @@
 
 namespace {
 
-// 127 * sin of 0..64 steps of the quarter turn, rounded: the game's direction components.
-constexpr int QUARTER_STEPS = 65;
-constexpr int QUARTER_SINE[QUARTER_STEPS] = {
-    0,   3,   6,   9,   12,  16,  19,  22,  25,  28,  31,  34,  37,  40,  43,  46,  49,
-    51,  54,  57,  60,  63,  65,  68,  71,  73,  76,  78,  81,  83,  85,  88,  90,  92,
-    94,  96,  98,  100, 102, 104, 106, 107, 109, 111, 112, 113, 115, 116, 117, 118, 120,
-    121, 122, 122, 123, 124, 125, 125, 126, 126, 126, 127, 127, 127, 127,
-};
-static_assert(std::size(QUARTER_SINE) == QUARTER_STEPS);
-
 // Hyperspace landing: high bytes of the position, the low bytes are kept.
 constexpr int LAND_X_MIN = 3, LAND_X_MAX = 28;
 constexpr int LAND_Y_MIN = 3, LAND_Y_MAX = 20;
@@ -57,20 +47,6 @@ void land(Game &g)
 }
 
 } // namespace
-
-int sinOf(int dir)
-{
-    dir &= 255;
-    if (dir <= 64)
-        return QUARTER_SINE[dir];
-    if (dir <= 128)
-        return QUARTER_SINE[128 - dir];
-    if (dir <= 192)
-        return -QUARTER_SINE[dir - 128];
-    return -QUARTER_SINE[256 - dir];
-}
-
-int cosOf(int dir) { return sinOf(dir + 64); }
 
 int hyperspaceHighX(int random) { return std::clamp(random & 31, LAND_X_MIN, LAND_X_MAX); }
 

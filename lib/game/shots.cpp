@@ -2,7 +2,6 @@
 #include "game/rules.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -65,22 +64,4 @@ void moveShots(Game &g)
 {
     move(g.shipShots, MAX_SHIP_SHOTS);
     move(g.saucerShots, MAX_SAUCER_SHOTS);
-}
-
-// The direction whose components point the most nearly along (dx, dy): the smallest
-// cross product among those pointing forward.  (The largest projection would not do: the
-// whole-numbered table is flat near the axes, 127 for seven directions in a row.)
-int directionTo(int dx, int dy)
-{
-    int best = 0;
-    long long bestCross = -1;
-    for (int d = 0; d < 256; ++d) {
-        long long dot = static_cast<long long>(dx) * cosOf(d) + static_cast<long long>(dy) * sinOf(d);
-        long long cross = std::llabs(static_cast<long long>(dx) * sinOf(d) - static_cast<long long>(dy) * cosOf(d));
-        if (dot > 0 && (bestCross < 0 || cross < bestCross)) {
-            best = d;
-            bestCross = cross;
-        }
-    }
-    return best;
 }

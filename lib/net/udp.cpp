@@ -10,6 +10,12 @@
 #include <time.h>
 #include <unistd.h>
 
+std::string udpDotted(std::uint32_t a)
+{
+    return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 255) + "." + std::to_string((a >> 8) & 255) +
+           "." + std::to_string(a & 255);
+}
+
 bool udpParseAddress(const char *text, std::uint32_t *address)
 {
     in_addr a{};

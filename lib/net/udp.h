@@ -15,6 +15,9 @@ constexpr int UDP_INVALID = -1;
 // A dotted IPv4 address into host byte order; false when the text is not one.
 bool udpParseAddress(const char *text, std::uint32_t *address);
 
+// An address in host byte order as dotted text ("127.0.0.1"), for messages and URLs.
+std::string udpDotted(std::uint32_t address);
+
 // True for the loopback network 127.0.0.0/8, the only one the server serves on.
 inline bool udpIsLoopback(std::uint32_t address) { return (address >> 24) == 127; }
 

@@ -25,12 +25,6 @@ std::unique_ptr<httplib::Server> http;
 std::thread httpThread;
 int boundPort = 0;
 
-std::string dotted(std::uint32_t a)
-{
-    return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 255) + "." + std::to_string((a >> 8) & 255) +
-           "." + std::to_string(a & 255);
-}
-
 bool fromLoopback(const httplib::Request &req)
 {
     std::uint32_t a = 0;
@@ -148,7 +142,7 @@ bool watchStart(std::uint32_t address, std::uint16_t port, bool lockstep, std::u
     http->set_read_timeout(2);
     http->set_write_timeout(2);
     defineRoutes(*http);
-    std::string host = dotted(address);
+    std::string host = udpDotted(address);
     boundPort = port == 0 ? http->bind_to_any_port(host) : (http->bind_to_port(host, port) ? port : -1);
     if (boundPort <= 0) {
         *error = "cannot listen on " + host + ":" + std::to_string(port);
@@ -162,7 +156,7 @@ bool watchStart(std::uint32_t address, std::uint16_t port, bool lockstep, std::u
 
 std::uint16_t watchPort() { return static_cast<std::uint16_t>(boundPort); }
 
-void watchFrame(const Game &g, const unsigned char *packet, int keys, const ServerRun &run)
+void watchFrame(const Game &g, const unsigned char *packet, int keys, const LinkCounts &run)
 {
     FeedFrame f;
     std::memcpy(f.packet, packet, PACKET_SIZE);

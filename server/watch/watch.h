@@ -11,7 +11,7 @@
 #pragma once
 
 #include "game/game.h"
-#include "serve.h"
+#include "net/link_report.h"
 
 #include <cstdint>
 #include <string>
@@ -29,9 +29,9 @@ bool watchStart(std::uint32_t address, std::uint16_t port, bool lockstep, std::u
 // The port the HTTP server listens on (after watchStart).
 std::uint16_t watchPort();
 
-// Called by the game loop after every frame sent, with the frame's packet and the keys in
-// force: hands the frame to the feed and returns at once.
-void watchFrame(const Game &g, const unsigned char *packet, int keys, const ServerRun &run);
+// Called by the game loop after every frame sent, with the frame's packet, the keys in
+// force and the link's counters: hands the frame to the feed and returns at once.
+void watchFrame(const Game &g, const unsigned char *packet, int keys, const LinkCounts &run);
 
 // Stops the HTTP server and the feed; the pages' streams end.
 void watchStop();

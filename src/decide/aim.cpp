@@ -1,9 +1,10 @@
 // aim.cpp -- aiming and fire control, and ShotTab with its start-up listing
 #include "decide/aim.h"
 
+#include "decide/decide.h"
 #include "decide/target.h"
 #include "decode/objects.h"
-#include "mainloop/mainloop.h"
+#include "run/run.h"
 #include "trace/trace.h"
 #include "track/predict.h"
 

@@ -4,10 +4,16 @@
 #include "decide/aim.h"
 #include "decide/target.h"
 #include "decode/objects.h"
-#include "mainloop/mainloop.h"
+#include "run/run.h"
 #include "track/predict.h"
 
 #include <cmath>
+
+int turnLeft = 0;
+int turnRight = 0;
+int wantFire = 0;
+int wantThrust = 0;
+int wantHyperspace = 0;
 
 namespace {
 
@@ -99,4 +105,22 @@ void decideHyperspaceAndThrust()
     if (std::sqrt(dx * dx + dy * dy) > THRUST_MIN_DISTANCE && offCourse < THRUST_TOLERANCE &&
         FrameCounter % THRUST_PERIOD == 0 && asteroidCount > 0)
         wantThrust = 1;
+}
+
+void clearDecisions() { turnLeft = turnRight = wantFire = wantThrust = wantHyperspace = 0; }
+
+int decisionKeys()
+{
+    int keys = 0;
+    if (turnLeft)
+        keys |= KEY_LEFT;
+    if (turnRight)
+        keys |= KEY_RIGHT;
+    if (wantFire)
+        keys |= KEY_FIRE;
+    if (wantThrust)
+        keys |= KEY_THRUST;
+    if (wantHyperspace)
+        keys |= KEY_HYPERSPACE;
+    return keys;
 }

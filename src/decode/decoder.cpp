@@ -6,7 +6,7 @@
 #include "decode/decoder.h"
 
 #include "decode/objects.h"
-#include "platform/platform.h"
+#include "run/clock.h"
 #include "trace/trace.h"
 
 #include <cmath>
@@ -204,7 +204,7 @@ void decodeHalt(const FrameWalk &w)
     if (!tracing(TRACE_FRAME_DUMP))
         return;
     int second, millisecond;
-    platSystemTime(&second, &millisecond);
+    clockTimeOfDay(&second, &millisecond);
     char title[64];
     std::snprintf(title, sizeof title, "Frame %d t=%2d,%3d", w.packet[FRAME_NUMBER_BYTE], second, millisecond);
     errdmp(title, w.packet, (2 * w.counter + 15) & ~15);

@@ -2,7 +2,7 @@
 #include "link/link.h"
 
 #include "decode/objects.h"
-#include "mainloop/mainloop.h"
+#include "run/run.h"
 #include "trace/trace.h"
 
 #include <cstdlib>
@@ -59,8 +59,6 @@ void traceSentKeys(unsigned char keys)
 }
 
 } // namespace
-
-unsigned char requestKeyByte() { return static_cast<unsigned char>((AstKeys & 0xFF) | KEY_ALWAYS); }
 
 // Reads AstKeys and serverAddress; writes the request buffer.  Ends the program (code 1)
 // on a send failure other than "would block", which only loses this request.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "run/run.h"
 
 #include <cstdint>
 
@@ -9,14 +10,6 @@ constexpr int REQUEST_SIZE = 8;          // "kelvor", key byte, 0
 constexpr int FRAME_SIZE = 1026;         // display list (1024), frame number, spare
 constexpr int FRAME_NUMBER_OFFSET = 1024;
 constexpr std::uint16_t SERVER_PORT = 1979;
-
-// AstKeys bits; KEY_ALWAYS is set in every request.
-constexpr int KEY_HYPERSPACE = 0x01;
-constexpr int KEY_FIRE = 0x02;
-constexpr int KEY_THRUST = 0x04;
-constexpr int KEY_RIGHT = 0x08;
-constexpr int KEY_LEFT = 0x10;
-constexpr int KEY_ALWAYS = 0x40;
 
 // Silence after which the current request is sent again while waiting for a frame.
 constexpr int RESEND_AFTER_MS = 1000;
@@ -26,9 +19,6 @@ extern unsigned char requestPacket[REQUEST_SIZE];
 
 // The newest frame received.
 extern unsigned char framePacket[FRAME_SIZE];
-
-// The key byte of the next request: the low byte of AstKeys with KEY_ALWAYS.
-unsigned char requestKeyByte();
 
 // Brings up the socket layer, negotiating the version; ends the program (code 1) when no
 // version is usable.  Called once at start-up, after the trace file is open.

@@ -1,32 +1,19 @@
 // mainloop.cpp -- the player: command line, start-up, the timed main loop, the statistics
 #include "mainloop/mainloop.h"
 
+#include "cycle/cycle.h"
 #include "decide/aim.h"
-#include "decide/decide.h"
-#include "decide/target.h"
-#include "decode/decoder.h"
 #include "decode/objects.h"
 #include "link/link.h"
+#include "run/clock.h"
+#include "run/run.h"
 #include "trace/trace.h"
-#include "track/predict.h"
-#include "track/tracker.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
-char programName[PROGRAM_NAME_SIZE];
-std::uint32_t serverAddress = 0;
 PlatSocket gameSocket = PLAT_INVALID_SOCKET;
-std::uint32_t runStart = 0;
-std::uint32_t runNow = 0;
-int AstKeys = 0;
-int turnLeft = 0;
-int turnRight = 0;
-int wantFire = 0;
-int wantThrust = 0;
-int wantHyperspace = 0;
-std::FILE *consoleOut = stderr;
 
 namespace {
 
@@ -150,38 +137,6 @@ void endRun()
 
 } // namespace
 
-bool runIsOver()
-{
-    runNow = platCalendarSeconds();
-    return runNow - runStart > RUN_SECONDS;
-}
-
-// Reads framePacket; writes objectTable, previousTable, the counters, the decision flags
-// and AstKeys.  Keys leave only for a frame that drew the ship.
-void playFrame()
-{
-    decodeFrame(framePacket);     // 3. the display list becomes objectTable
-    trackObjects();               // 4. every object meets its previous self
-
-    AstKeys = 0;                  // 5. nothing decided yet
-    turnLeft = turnRight = wantFire = wantThrust = wantHyperspace = 0;
-
-    decideActions();              // 6. predict, choose, aim, hyperspace, thrust
-
-    if (shipFound != 0) {         // 7. the decisions become the next request's keys
-        if (turnLeft)
-            AstKeys |= KEY_LEFT;
-        if (turnRight)
-            AstKeys |= KEY_RIGHT;
-        if (wantFire)
-            AstKeys |= KEY_FIRE;
-        if (wantThrust)
-            AstKeys |= KEY_THRUST;
-        if (wantHyperspace)
-            AstKeys |= KEY_HYPERSPACE;
-    }
-}
-
 int playerMain(int argc, char **argv)
 {
     readCommandLine(argc, argv);
@@ -191,30 +146,16 @@ int playerMain(int argc, char **argv)
     computeShotTab();
     openGameSocket();
 
-    runStart = platCalendarSeconds();
+    runStart = clockSeconds();
     runNow = runStart;
     for (;;) {
         sendRequest(gameSocket, requestPacket, REQUEST_SIZE);   // 1. the keys decided last cycle
         if (!receiveFrame(gameSocket, framePacket, FRAME_SIZE)) // 2. the newest frame, unless the
             break;                                              //    run ran out while waiting
-        playFrame();                                            // 3-7. decode ... assemble the keys
+        playFrame(framePacket);                                 // 3-7. decode ... assemble the keys
         if (runIsOver())                                        // 8. ten minutes and a bit
             break;
     }
     endRun();
     return 0;
-}
-
-void resetPlayerState()
-{
-    std::memset(objectTable, 0, sizeof objectTable);
-    std::memset(previousTable, 0, sizeof previousTable);
-    FrameCounter = FramesMissed = lastFrameNumber = MaxObjects = 0;
-    asteroidCount = shipFound = ShotAnz = 0;
-    skal = 0;
-    shipHistoryIndex = 0;
-    ownShotCount = 0;
-    ship = target = nullptr;
-    AstKeys = 0;
-    turnLeft = turnRight = wantFire = wantThrust = wantHyperspace = 0;
 }

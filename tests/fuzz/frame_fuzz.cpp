@@ -6,10 +6,10 @@
 // and the decisions carry from frame to frame is exercised and a finding replays alone.
 // Bit 0 of a frame's spare byte (1025) switches every trace bit on for that frame, into
 // a scratch file, so that the listing and the dumps are formatted too.
+#include "cycle/cycle.h"
 #include "decide/aim.h"
 #include "decode/objects.h"
 #include "link/link.h"
-#include "mainloop/mainloop.h"
 #include "trace/trace.h"
 
 #include <cstddef>
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::memcpy(framePacket, data + offset, piece);
         offset += piece;
         traceFlags = (framePacket[FRAME_SIZE - 1] & 1) ? ALL_TRACE_BITS : 0;
-        playFrame();
+        playFrame(framePacket);
         checkTable();
     }
     traceFile = nullptr;

@@ -1,5 +1,6 @@
 // server_test.cpp -- the real asteroids-server over loopback: requests, stops, report, recording
 #include "display/recording.h"
+#include "display/run.h"
 #include "server_process.h"
 
 #include <gtest/gtest.h>
@@ -202,18 +203,19 @@ TEST(Recording, HoldsEveryFrameAsSent)
     const int n = 600;
     std::vector<std::vector<unsigned char>> sent;
     std::string path = recordRun("sent", "12", n, &sent);
-    std::uint32_t seed = 0;
-    std::vector<FrameRecord> records;
-    ASSERT_TRUE(recordingLoad(path, &seed, &records));
-    EXPECT_EQ(seed, 12u);
+    RecordedRun run;
+    std::string error;
+    ASSERT_TRUE(readRecording(path, run, error)) << error;
+    EXPECT_EQ(run.seed, 12u);
     EXPECT_EQ(readWholeFile(path).size(), static_cast<std::size_t>(RECORD_HEADER_SIZE + n * RECORD_SIZE));
+    const std::vector<RunFrame> &records = run.frames;
     ASSERT_EQ(records.size(), static_cast<std::size_t>(n));
     ASSERT_EQ(sent.size(), static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         EXPECT_EQ(records[i].keys, 0x40 | scriptedKeys(i));
-        EXPECT_EQ(records[i].frameIndex, static_cast<std::uint32_t>(i));
-        EXPECT_EQ(records[i].gameNumber, 1);
-        EXPECT_EQ(std::memcmp(records[i].packet, sent[i].data(), 1026), 0) << "frame " << i;
+        EXPECT_EQ(records[i].index, static_cast<std::uint32_t>(i));
+        EXPECT_EQ(records[i].game, 1);
+        EXPECT_EQ(std::memcmp(records[i].packet.data(), sent[i].data(), 1026), 0) << "frame " << i;
     }
     EXPECT_TRUE(records[0].events & EVENT_NEW_GAME);
     EXPECT_EQ(records[0].ships, 3);

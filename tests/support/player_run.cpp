@@ -2,6 +2,7 @@
 #include "support/player_run.h"
 
 #include "mainloop/mainloop.h"
+#include "run/run.h"
 #include "support/test_support.h"
 
 #include <cstdlib>

@@ -1,8 +1,9 @@
 // test_support.cpp -- helpers shared by the unit tests
 #include "support/test_support.h"
 
-#include "mainloop/mainloop.h"
+#include "cycle/cycle.h"
 #include "platform/fake_platform.h"
+#include "run/run.h"
 #include "trace/trace.h"
 
 #include <fstream>

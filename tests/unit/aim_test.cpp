@@ -1,7 +1,8 @@
 // aim_test.cpp -- aiming and fire control, and the ShotTab listing at start-up
 #include "decide/aim.h"
+#include "decide/decide.h"
 #include "decide/target.h"
-#include "mainloop/mainloop.h"
+#include "run/run.h"
 #include "support/object_setup.h"
 #include "support/test_support.h"
 #include "trace/trace.h"

@@ -1,7 +1,6 @@
 // decide_test.cpp -- the decision cycle: hyperspace, thrust, and the order of its steps
 #include "decide/decide.h"
 #include "decide/target.h"
-#include "mainloop/mainloop.h"
 #include "support/object_setup.h"
 #include "support/test_support.h"
 

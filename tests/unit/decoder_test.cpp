@@ -4,6 +4,7 @@
 #include "link/link.h"
 #include "mainloop/mainloop.h"
 #include "platform/fake_platform.h"
+#include "run/run.h"
 #include "support/dvg.h"
 #include "support/test_support.h"
 #include "trace/trace.h"

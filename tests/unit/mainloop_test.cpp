@@ -2,6 +2,7 @@
 #include "link/link.h"
 #include "mainloop/mainloop.h"
 #include "platform/fake_platform.h"
+#include "run/run.h"
 #include "support/player_run.h"
 #include "support/test_support.h"
 #include "trace/trace.h"

@@ -2,9 +2,11 @@
 #include "display/run.h"
 #include "view_frames.h"
 
+#include "cycle/cycle.h"
 #include "link/link.h"
 #include "mainloop/mainloop.h"
 #include "platform/fake_platform.h"
+#include "run/run.h"
 #include "support/test_support.h"
 #include "trace/trace.h"
 
@@ -208,7 +210,7 @@ TEST_F(TraceReader, ReadsTheFramesThePlayerDumped)
             sendRequest(gameSocket, requestPacket, REQUEST_SIZE);
             sent.push_back(requestPacket[6]);
             std::memcpy(framePacket, f.packet.data(), FRAME_SIZE);
-            playFrame();
+            playFrame(framePacket);
         }
         text = capture.text();
     }

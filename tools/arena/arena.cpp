@@ -1,9 +1,9 @@
 // arena.cpp -- whole seeded runs in one process: the game model draws, a player answers
 #include "arena.h"
 
+#include "cycle/cycle.h"
 #include "game/game.h"
-#include "link/link.h"
-#include "mainloop/mainloop.h"
+#include "run/run.h"
 
 #include <algorithm>
 #include <cstring>
@@ -84,8 +84,7 @@ RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames, const std:
             ++result.framesWithShip;
 
         if (player == ArenaPlayer::Real) {
-            std::memcpy(framePacket, packet, FRAME_SIZE);
-            playFrame();
+            playFrame(packet);
             keys = requestKeyByte();
         } else {
             keys = baselineKeys(player, frame, random);

@@ -7,8 +7,6 @@
 
 namespace {
 
-const char *modeName(const BridgeOptions &o) { return o.lockstep ? "lock-step" : "real-time"; }
-
 std::string row(const std::string &label, int score, std::uint64_t frames)
 {
     char line[80];
@@ -69,16 +67,12 @@ int bridgeHighScore(const BridgeRun &run)
 // bridgeReportText: called by main when the run has ended.
 std::string bridgeReportText(const BridgeOptions &options, const BridgeRun &run)
 {
-    char head[600];
-    double rate = run.seconds > 0 ? static_cast<double>(run.framesSent) / run.seconds : 0.0;
-    std::snprintf(head, sizeof head,
-                  "asteroids-mame report: %s, the arcade machine in MAME, ROMs in %s\n"
-                  "frames sent %llu in %.1f s (%.1f per second), late %llu, longest gap %.1f ms\n"
-                  "requests %llu, other datagrams ignored %llu\n\n",
-                  modeName(options), options.rompath.c_str(), static_cast<unsigned long long>(run.framesSent),
-                  run.seconds, rate, static_cast<unsigned long long>(run.lateFrames), run.longestGap * 1000,
-                  static_cast<unsigned long long>(run.requests), static_cast<unsigned long long>(run.ignored));
-    std::string out = head;
+    char head[400];
+    std::snprintf(head, sizeof head, "asteroids-mame report: %s, the arcade machine in MAME, ROMs in %s\n",
+                  linkModeName(options.lockstep), options.rompath.c_str());
+    char gap[40];
+    std::snprintf(gap, sizeof gap, ", longest gap %.1f ms", run.longestGap * 1000);
+    std::string out = head + linkSummaryText(run, gap);
     out += "  game   score   frames\n";
     int total = 0;
     std::uint64_t frames = 0;
@@ -106,19 +100,12 @@ nlohmann::json bridgeReportJson(const BridgeOptions &options, const BridgeRun &r
         total += g.score;
         frames += g.frames;
     }
-    return nlohmann::json{
-        {"mode", modeName(options)},
-        {"machine", "mame"},
-        {"rompath", options.rompath},
-        {"frames_sent", run.framesSent},
-        {"seconds", run.seconds},
-        {"late_frames", run.lateFrames},
-        {"longest_gap_ms", run.longestGap * 1000},
-        {"requests", run.requests},
-        {"ignored_datagrams", run.ignored},
-        {"send_failures", run.sendFailures},
-        {"high_score", bridgeHighScore(run)},
-        {"games", games},
-        {"totals", {{"games", run.games.size()}, {"score", total}, {"frames", frames}}},
-    };
+    nlohmann::json report = linkSummaryJson(run, options.lockstep);
+    report["machine"] = "mame";
+    report["rompath"] = options.rompath;
+    report["longest_gap_ms"] = run.longestGap * 1000;
+    report["high_score"] = bridgeHighScore(run);
+    report["games"] = games;
+    report["totals"] = {{"games", run.games.size()}, {"score", total}, {"frames", frames}};
+    return report;
 }

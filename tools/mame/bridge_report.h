@@ -1,6 +1,8 @@
 // bridge_report.h -- what the bridge script saw of a run, and the report made of it
 #pragma once
 
+#include "net/link_report.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -26,14 +28,8 @@ struct BridgeGame {
     bool finished = false;         // it reached its end before the stop
 };
 
-struct BridgeRun {
-    std::uint64_t framesSent = 0;
-    std::uint64_t requests = 0;
-    std::uint64_t ignored = 0;     // datagrams that were no request
-    std::uint64_t lateFrames = 0;  // real time: frames sent more than a frame late
-    std::uint64_t sendFailures = 0;
+struct BridgeRun : LinkCounts {
     std::uint64_t goes = 0;        // starts of the vector generator, served or not
-    double seconds = 0;            // from the first request to the stop
     double longestGap = 0;         // real time: the longest wait between two frames, seconds
     std::vector<BridgeGame> games;
 };

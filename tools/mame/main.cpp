@@ -56,12 +56,6 @@ int readOptions(int argc, char **argv, BridgeOptions &o)
     return 0;
 }
 
-std::string dotted(std::uint32_t a)
-{
-    return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 255) + "." + std::to_string((a >> 8) & 255) +
-           "." + std::to_string(a & 255);
-}
-
 std::string readFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -144,7 +138,7 @@ void takeMessage(Session &s, const BridgeOptions &o, long long timeoutNs)
         s.ready = true;
         s.script = from;
         std::fprintf(stderr, "asteroids-mame: %s game on %s:%s, the arcade machine in MAME (ROMs in %s)\n",
-                     o.lockstep ? "lock-step" : "real-time", dotted(o.bindAddress).c_str(), msg.substr(6).c_str(),
+                     linkModeName(o.lockstep), udpDotted(o.bindAddress).c_str(), msg.substr(6).c_str(),
                      o.rompath.c_str());
         if (s.stopSent)
             udpSend(s.control, "stop", 4, s.script);
@@ -268,7 +262,7 @@ int main(int argc, char **argv)
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.6f", o.seconds);
     std::vector<std::pair<std::string, std::string>> env = {
-        {"ASTEROIDS_BRIDGE_BIND", dotted(o.bindAddress)},
+        {"ASTEROIDS_BRIDGE_BIND", udpDotted(o.bindAddress)},
         {"ASTEROIDS_BRIDGE_PORT", std::to_string(o.port)},
         {"ASTEROIDS_BRIDGE_LOCKSTEP", o.lockstep ? "1" : "0"},
         {"ASTEROIDS_BRIDGE_FRAMES", std::to_string(o.frames)},
