@@ -1,5 +1,5 @@
 // trace_test.cpp -- the trace file's hex dump and tagged messages
-#include "mainloop/mainloop.h"
+#include "run/run.h"
 #include "support/test_support.h"
 #include "trace/trace.h"
 
