@@ -23,9 +23,7 @@ constexpr int FPS_SPAN = 61;   // frames over which the frame rate is measured
 // The hand-off from the game loop: a ring of frames and its lock.
 std::mutex handoffLock;
 std::condition_variable handoffReady;
-std::vector<FeedFrame> ring(HANDOFF_FRAMES);
-std::size_t ringFirst = 0, ringCount = 0;
-std::uint64_t droppedFrames = 0;
+HandoffRing handoff;
 std::atomic<bool> stopping{false};   // set under handoffLock, read anywhere
 
 // The pages and the shape table, under their own lock.
@@ -99,13 +97,8 @@ void publish(const std::shared_ptr<const std::string> &message)
 {
     {
         std::lock_guard<std::mutex> hold(pagesLock);
-        for (auto &p : pages) {
-            if (p->messages.size() >= PAGE_QUEUE_FRAMES) {
-                p->messages.pop_front();
-                p->lost += 1;
-            }
-            p->messages.push_back(message);
-        }
+        for (auto &p : pages)
+            pageQueuePut(*p, message);
     }
     pagesReady.notify_all();
 }
@@ -126,13 +119,11 @@ void runFeed()
         std::uint64_t dropped;
         {
             std::unique_lock<std::mutex> hold(handoffLock);
-            handoffReady.wait(hold, [] { return stopping.load() || ringCount > 0; });
+            handoffReady.wait(hold, [] { return stopping.load() || handoff.count > 0; });
             if (stopping)
                 return;
-            f = ring[ringFirst];
-            ringFirst = (ringFirst + 1) % HANDOFF_FRAMES;
-            ringCount -= 1;
-            dropped = droppedFrames;
+            handoffTake(handoff, &f);
+            dropped = handoff.dropped;
         }
         analyseFrame(f.packet, DEFAULT_PATH_FRAMES, a->view);
         double fps = framesPerSecond(*a, f);
@@ -142,6 +133,38 @@ void runFeed()
 }
 
 } // namespace
+
+// handoffPut: called by feedOffer under the hand-off lock, and by tests.
+void handoffPut(HandoffRing &ring, const FeedFrame &frame)
+{
+    std::size_t size = ring.frames.size();
+    if (ring.count == size) {
+        ring.first = (ring.first + 1) % size;
+        ring.count -= 1;
+        ring.dropped += 1;
+    }
+    ring.frames[(ring.first + ring.count) % size] = frame;
+    ring.count += 1;
+}
+
+// handoffTake: called by the feed's thread under the hand-off lock, and by tests.
+bool handoffTake(HandoffRing &ring, FeedFrame *frame)
+{
+    if (ring.count == 0)
+        return false;
+    *frame = ring.frames[ring.first];
+    ring.first = (ring.first + 1) % ring.frames.size();
+    ring.count -= 1;
+    return true;
+}
+
+// pageQueuePut: called by publish under the pages' lock, and by tests.
+void pageQueuePut(PageQueue &page, std::shared_ptr<const std::string> message)
+{
+    if (page.messages.size() >= PAGE_QUEUE_FRAMES)
+        page.messages.pop_front();
+    page.messages.push_back(std::move(message));
+}
 
 void feedStart(bool lockstep, std::uint32_t seed)
 {
@@ -159,13 +182,7 @@ void feedOffer(const FeedFrame &frame)
 {
     {
         std::lock_guard<std::mutex> hold(handoffLock);
-        if (ringCount == HANDOFF_FRAMES) {
-            ringFirst = (ringFirst + 1) % HANDOFF_FRAMES;
-            ringCount -= 1;
-            droppedFrames += 1;
-        }
-        ring[(ringFirst + ringCount) % HANDOFF_FRAMES] = frame;
-        ringCount += 1;
+        handoffPut(handoff, frame);
     }
     handoffReady.notify_one();
 }
@@ -222,10 +239,4 @@ std::string feedShapes()
 {
     std::lock_guard<std::mutex> hold(pagesLock);
     return shapesText;
-}
-
-std::uint64_t feedDroppedFrames()
-{
-    std::lock_guard<std::mutex> hold(handoffLock);
-    return droppedFrames;
 }

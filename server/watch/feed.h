@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 constexpr int HANDOFF_FRAMES = 64;       // frames the game loop may be ahead of the analysis
 constexpr int PAGE_QUEUE_FRAMES = 32;    // messages a page may be behind: half a second of play
@@ -35,8 +36,26 @@ struct FeedFrame {
 // What one page has not read yet.  Only the feed's functions touch it.
 struct PageQueue {
     std::deque<std::shared_ptr<const std::string>> messages;
-    std::uint64_t lost = 0;     // messages dropped because the page was behind
 };
+
+// The hand-off from the game loop to the feed's thread: the frames offered and not yet
+// taken, oldest first.  The feed keeps one, under its lock.
+struct HandoffRing {
+    std::vector<FeedFrame> frames = std::vector<FeedFrame>(HANDOFF_FRAMES);
+    std::size_t first = 0;      // the oldest frame's slot
+    std::size_t count = 0;
+    std::uint64_t dropped = 0;  // frames pushed out by newer ones: the analysis was behind
+};
+
+// Puts frame at the ring's end; a full ring loses its oldest frame, and counts it.
+void handoffPut(HandoffRing &ring, const FeedFrame &frame);
+
+// Takes the ring's oldest frame into *frame; false when the ring is empty.
+bool handoffTake(HandoffRing &ring, FeedFrame *frame);
+
+// Puts message at the end of a page's queue; a full queue (PAGE_QUEUE_FRAMES) loses its
+// oldest message, so that a page that reads too slowly gets the newest frames.
+void pageQueuePut(PageQueue &page, std::shared_ptr<const std::string> message);
 
 // Starts the feed's thread; the player's state starts afresh.  lockstep and seed go to
 // the pages' first message.
@@ -65,6 +84,3 @@ bool feedStopped();
 
 // Every shape the frames so far have called, as JSON (the pages' shape table).
 std::string feedShapes();
-
-// Frames the hand-off ring dropped so far (the analysis was behind).
-std::uint64_t feedDroppedFrames();

@@ -12,7 +12,7 @@ import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { asteroidCalls, closeChromium, launchChromium } from "./support.mjs";
+import { asteroidCalls, closeChromium, launchChromium, startServerOnOwnAddress } from "./support.mjs";
 
 const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
 const BUILD = path.resolve(ROOT, process.env.BUILD_DIR || "build");
@@ -20,7 +20,7 @@ const OUT = path.join(BUILD, "browser");
 const VIEW = path.join(BUILD, "tools/view/asteroids-view");
 const SERVER = path.join(BUILD, "server/asteroids-server");
 const PLAYER = path.join(BUILD, "src/asteroids-player");
-const ADDRESS = "127.0.2.70";
+const WAIT = { timeout: 60000 };   // generous: a loaded machine may hold Chromium back for seconds
 const SEED = 6;        // a game in which the player loses a ship within the frames below
 const FRAMES = 6000;   // a hundred seconds of play
 
@@ -28,15 +28,13 @@ const FRAMES = 6000;   // a hundred seconds of play
 // the player against it; then the player, whose run would last ten minutes, is stopped.
 // However slow the machine, the recording holds the same FRAMES.
 async function recordRun(file) {
-  const server = spawn(SERVER, ["--bind", ADDRESS, "--lockstep", "--seed", String(SEED), "--frames",
-                                String(FRAMES), "--record", file], { stdio: ["ignore", "ignore", "pipe"] });
-  const serverDone = new Promise(done => server.on("exit", code => done(code)));
-  await new Promise((ready, fail) => {
-    let text = "";
-    server.stderr.on("data", d => { text += d; if (text.includes("game on")) ready(); });
-    server.on("exit", () => fail(new Error("the server ended before serving: " + text)));
+  const { server, address } = await startServerOnOwnAddress(SERVER, ["--lockstep", "--seed", String(SEED),
+                                                                     "--frames", String(FRAMES), "--record", file]);
+  const serverDone = new Promise(done => {
+    if (server.exitCode !== null) done(server.exitCode);
+    server.on("exit", code => done(code));
   });
-  const player = spawn(PLAYER, [ADDRESS], { stdio: ["ignore", "ignore", "ignore"] });
+  const player = spawn(PLAYER, [address], { stdio: ["ignore", "ignore", "ignore"] });
   const playerDone = new Promise(done => player.on("exit", (code, signal) => done(signal)));
   assert.equal(await serverDone, 0, "the server's exit code");
   player.kill("SIGKILL");
@@ -78,7 +76,7 @@ before(async () => {
   page.errors = [];
   page.on("pageerror", e => page.errors.push(String(e)));
   await page.goto("file://" + html);
-  await page.waitForFunction(() => window.view && window.view.ready, null, { timeout: 20000 });
+  await page.waitForFunction(() => window.view && window.view.ready, null, WAIT);
 });
 
 after(async () => {
@@ -172,10 +170,16 @@ test("playing moves on by itself and pausing stops it", async () => {
   await page.click("#go");
   await page.selectOption("#speed", "4");
   await page.click("#play");
-  await page.waitForFunction(() => window.view.drawn.frame >= 10, null, { timeout: 10000 });
+  await page.waitForFunction(() => window.view.drawn.frame >= 10, null, WAIT);
   await page.click("#play");
   const stopped = (await drawn()).frame;
-  await page.waitForTimeout(200);
+  // Playing moves on at every animation frame of the page: after ten of them a page that
+  // went on playing would show it, on a fast machine as on a slow one.
+  await page.evaluate(() => new Promise(done => {
+    let n = 0;
+    const step = () => (++n >= 10 ? done() : requestAnimationFrame(step));
+    requestAnimationFrame(step);
+  }));
   assert.equal((await drawn()).frame, stopped);
   assert.deepEqual(page.errors, []);
 });
@@ -183,7 +187,7 @@ test("playing moves on by itself and pausing stops it", async () => {
 test("a frame number after # in the address opens the page there", async () => {
   const other = await context.newPage();
   await other.goto("file://" + pageFile + "#45");
-  await other.waitForFunction(() => window.view && window.view.ready, null, { timeout: 20000 });
+  await other.waitForFunction(() => window.view && window.view.ready, null, WAIT);
   assert.equal(await other.evaluate(() => window.view.drawn.frame), 45);
   await other.close();
 });

@@ -12,40 +12,39 @@ import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { asteroidCalls, closeChromium, launchChromium } from "./support.mjs";
+import { asteroidCalls, closeChromium, launchChromium, startServerOnOwnAddress } from "./support.mjs";
 
 const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
 const BUILD = path.resolve(ROOT, process.env.BUILD_DIR || "build");
 const OUT = path.join(BUILD, "browser");
 const SERVER = path.join(BUILD, "server/asteroids-server");
 const PLAYER = path.join(BUILD, "src/asteroids-player");
-const ADDRESS = "127.0.2.71";
-const WAIT = { timeout: 20000 };
+// How long a page may take to show a state: generous, since a loaded machine may hold
+// Chromium back for seconds; the state itself is what the page shows, never a time.
+const WAIT = { timeout: 60000 };
+// The game opens with the arcade's "PLAYER 1" (128 frames) before the first wave: a frame
+// with asteroids comes within these frames of the first, or never.
+const FIRST_WAVE_WITHIN = 1000;
 
 let server, player, browser, context, page, url;
 
-// Starts the server in real time with --watch on a port of the system's choosing; the
-// page's address comes from its standard error.
+// Starts the server in real time with --watch on a port of the system's choosing and the
+// game on port 1979 of an address of its own; the page's address comes from its
+// standard error.
 async function startServer() {
-  server = spawn(SERVER, ["--bind", ADDRESS, "--seed", "6", "--watch", "0"],
-                 { stdio: ["ignore", "ignore", "pipe"] });
-  return new Promise((ready, fail) => {
-    let text = "";
-    server.stderr.on("data", d => {
-      text += d;
-      const m = /watch it at (http:\/\/[0-9.:]+\/)/.exec(text);
-      if (m) ready(m[1]);
-    });
-    server.on("exit", () => fail(new Error("the server ended before serving: " + text)));
-  });
+  const watchLine = /watch it at (http:\/\/[0-9.:]+\/)/;
+  const started = await startServerOnOwnAddress(SERVER, ["--seed", "6", "--watch", "0"],
+                                                text => text.includes(" game on ") && watchLine.test(text));
+  server = started.server;
+  return { url: watchLine.exec(started.text)[1], address: started.address };
 }
 
 before(async () => {
   fs.mkdirSync(OUT, { recursive: true });
-  url = await startServer();
-  // The real player on the real clock, at the game's own pace (the address is this
-  // test's alone, so port 1979 there is free).
-  player = spawn(PLAYER, [ADDRESS], { stdio: ["ignore", "ignore", "ignore"] });
+  const started = await startServer();
+  url = started.url;
+  // The real player on the real clock, at the game's own pace.
+  player = spawn(PLAYER, [started.address], { stdio: ["ignore", "ignore", "ignore"] });
   browser = await launchChromium("watch");
   context = browser.context;
   page = context.pages()[0] || await context.newPage();
@@ -72,10 +71,15 @@ async function nextDrawn(p, after) {
 }
 
 test("the page draws the frames as they come, each frame's asteroids as its display list calls them", async () => {
-  let last = -1, withAsteroids = 0;
-  for (let i = 0; i < 12; i++) {
+  // Every frame the page draws is checked, from the first it gets until it has drawn a
+  // few with asteroids: how many frames pass before the first wave is the game's, not
+  // the machine's, so the loop waits for them by frame number.
+  let last = -1, first = -1, withAsteroids = 0;
+  while (withAsteroids < 5) {
     const { drawn: d, shown, onScreen } = await nextDrawn(page, last);
+    if (first < 0) first = d.frame;
     assert.ok(d.frame > last, "frame " + d.frame + " after " + last);
+    assert.ok(d.frame - first < FIRST_WAVE_WITHIN, "no asteroids in frames " + first + " to " + d.frame);
     assert.equal(shown.index, d.frame);
     const calls = asteroidCalls(Buffer.from(shown.packet, "base64"));
     assert.equal(d.asteroids, calls, "asteroid shapes drawn in frame " + d.frame);
@@ -85,9 +89,7 @@ test("the page draws the frames as they come, each frame's asteroids as its disp
     assert.equal(onScreen, String(d.frame));
     if (calls > 0) withAsteroids++;
     last = d.frame;
-    await page.waitForTimeout(100);
   }
-  assert.ok(withAsteroids > 0, "asteroids were in play");
   assert.deepEqual(page.errors, []);
 });
 

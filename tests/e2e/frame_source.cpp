@@ -1,6 +1,8 @@
 // frame_source.cpp -- end-to-end tests: a scripted game server on a real loopback UDP socket
 #include "e2e/frame_source.h"
 
+#include "e2e/loopback.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -8,17 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-FrameSource::FrameSource(const std::string &address, Script script) : script_(std::move(script))
+FrameSource::FrameSource(Script script) : script_(std::move(script))
 {
-    socket_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(1979);
-    local.sin_addr.s_addr = inet_addr(address.c_str());
-    // No SO_REUSEADDR: two sources on one address would share its datagrams silently;
-    // the second one's bind fails instead.
-    if (socket_ < 0 || bind(socket_, reinterpret_cast<sockaddr *>(&local), sizeof local) < 0)
-        throw std::runtime_error("frame source cannot bind " + address + ":1979");
+    socket_ = bindOwnLoopback(1979, &address_);
     thread_ = std::thread([this] { serve(); });
 }
 

@@ -1,8 +1,9 @@
 // frame_source.h -- end-to-end tests: a scripted game server on a real loopback UDP socket
 //
 // It answers every request with the next frame of its script (the last one again once
-// the script is used up) and keeps every request it received.  Each test binds its own
-// loopback address (127.0.x.y) on port 1979, so tests can run side by side.
+// the script is used up) and keeps every request it received.  Each source binds port
+// 1979 of a loopback address of its own (e2e/loopback.h), so that tests and whole test
+// runs can go side by side.
 #pragma once
 
 #include <array>
@@ -22,10 +23,14 @@ public:
     // or an empty vector to stay silent.
     using Script = std::function<std::vector<std::uint8_t>(int n, const std::vector<std::uint8_t> &request)>;
 
-    FrameSource(const std::string &address, Script script);
+    // Binds port 1979 of a free loopback address; throws when none can be had.
+    explicit FrameSource(Script script);
     ~FrameSource();
     FrameSource(const FrameSource &) = delete;
     FrameSource &operator=(const FrameSource &) = delete;
+
+    // The address the player is to be given.
+    const std::string &address() const { return address_; }
 
     // Every request received so far.
     std::vector<std::vector<std::uint8_t>> requests();
@@ -39,6 +44,7 @@ private:
     void serve();
 
     int socket_ = -1;
+    std::string address_;
     Script script_;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;

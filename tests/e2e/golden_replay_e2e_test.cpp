@@ -144,12 +144,12 @@ std::string maskTimes(const std::string &trace)
 Replay playReplay(const std::string &name)
 {
     constexpr int SERVED = FRAMES + 20;   // a cycle writes about 2 KB of trace
-    FrameSource source("127.0.3.1", [](int n, const std::vector<std::uint8_t> &) {
+    FrameSource source([](int n, const std::vector<std::uint8_t> &) {
         return n < SERVED ? replayFrame(n) : std::vector<std::uint8_t>{};
     });
     std::string dir = freshTestDir(name);
     std::string tracePath = dir + "/trace.txt";
-    ChildProcess player({PLAYER_PROGRAM, "127.0.3.1", "-F=" + tracePath, "-T=31"}, dir + "/out", dir + "/err");
+    ChildProcess player({PLAYER_PROGRAM, source.address(), "-F=" + tracePath, "-T=31"}, dir + "/out", dir + "/err");
     for (int i = 0; i < 12000 && player.running() && source.requests().size() <= SERVED; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     Replay replay;

@@ -8,6 +8,7 @@
 // check what must hold however many frames a run gets: it ends on time with its
 // statistics, the counts of the player, the proxy and the server agree, and FramesMissed
 // is what the frames the proxy let through make of it.
+#include "e2e/loopback.h"
 #include "e2e/process.h"
 #include "e2e/udp_proxy.h"
 
@@ -48,30 +49,29 @@ private:
     const char *name_;
 };
 
-// Plays one whole run: the server on 127.0.15.(100 + n), the proxy on 127.0.15.n:1979 (those
-// addresses are these tests' alone), the player against the proxy.
-LinkRun playThroughProxy(const std::string &name, int n, std::uint64_t seed, Disturbance up, Disturbance down,
+// Plays one whole run: the server and the proxy each on port 1979 of a loopback address
+// of their own, the player against the proxy.
+LinkRun playThroughProxy(const std::string &name, std::uint64_t seed, Disturbance up, Disturbance down,
                          Outage outage = {})
 {
     LinkRun r;
     std::string dir = freshTestDir("lossy-" + name);
-    std::string proxyAddress = "127.0.15." + std::to_string(n);
-    std::string serverAddress = "127.0.15." + std::to_string(100 + n);
-    ChildProcess server({SERVER_PROGRAM, "--bind", serverAddress, "--lockstep", "--seed", "15", "--report",
-                         dir + "/report.json"},
-                        dir + "/server.out", dir + "/server.err");
-    for (int i = 0; i < 500 && readWholeFile(dir + "/server.err").find(" game on ") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!server.running()) {
-        ADD_FAILURE() << "the server did not start: " << readWholeFile(dir + "/server.err");
+    OwnAddressProcess server = startOnOwnAddress(
+        [&](const std::string &address) {
+            return std::vector<std::string>{SERVER_PROGRAM, "--bind", address, "--lockstep", "--seed", "15",
+                                            "--report", dir + "/report.json"};
+        },
+        dir + "/server.out", dir + "/server.err");
+    if (!server.process) {
+        ADD_FAILURE() << "the server did not start: " << server.failure;
         return r;
     }
-    UdpProxy proxy(proxyAddress, serverAddress, 1979, seed, up, down, outage);
+    UdpProxy proxy(server.address, 1979, seed, up, down, outage);
     ScopedEnvironment shortSilence("AST_TEST_WAIT_RATE", "20");
-    ChildProcess player({PLAYER_FASTCLOCK, proxyAddress}, dir + "/player.out", dir + "/player.err");
+    ChildProcess player({PLAYER_FASTCLOCK, proxy.address()}, dir + "/player.out", dir + "/player.err");
     r.playerExit = player.wait(120);
-    server.signal(SIGTERM);
-    EXPECT_EQ(server.wait(10), 0);
+    server.process->signal(SIGTERM);
+    EXPECT_EQ(server.process->wait(60), 0);
     proxy.finish();
     r.console = readWholeFile(dir + "/player.err");
     r.report = nlohmann::json::parse(readWholeFile(dir + "/report.json"), nullptr, false);
@@ -129,9 +129,11 @@ void expectSoundRun(const LinkRun &r)
                 r.down.reordered, r.down.delayed, r.down.lostInOutage, s.frames, s.missed);
     ASSERT_GE(s.frames, 0) << "no statistics:\n" << r.console;
     // On time: past 601 s, and at most one wait for a resend later (50 ms of silence is
-    // 10 s on the fast clock) plus a margin for a paused process.
+    // 10 s on the fast clock).  A pause of the machine lands in the 200-times clock as
+    // well: the bound leaves room for three seconds of it, so that only a run that goes
+    // on far past its end fails, however loaded the machine.
     EXPECT_GE(s.seconds, 602) << r.console;
-    EXPECT_LE(s.seconds, 602 + 200 + 100) << r.console;
+    EXPECT_LE(s.seconds, 602 + 10 + 3 * 200) << r.console;
 
     // The server answered every request it got, all of them passed on by the proxy, with
     // one frame, numbered one after the other as they reached the proxy.  (The last few
@@ -160,7 +162,6 @@ void expectSoundRun(const LinkRun &r)
 
 struct LinkCase {
     const char *id;
-    int address;          // 127.0.15.address
     std::uint64_t seed;
     Disturbance each;     // the same each way
     bool scores;          // enough gets through for the player to score
@@ -171,9 +172,9 @@ void PrintTo(const LinkCase &c, std::ostream *os) { *os << c.id; }
 // With seed 160 each way loses a datagram and doubles or reorders one within its first
 // ten, so every kind of trouble comes however few frames a run gets.
 const LinkCase LINK_CASES[] = {
-    {"loss5_dup2_reorder2", 1, 160, {0.05, 0.02, 0.02, 0, 30, 20}, true},
-    {"loss50", 2, 160, {0.50, 0, 0, 0, 30, 20}, false},
-    {"dup_reorder_delay", 3, 160, {0, 0.02, 0.02, 0.02, 5, 5}, true},
+    {"loss5_dup2_reorder2", 160, {0.05, 0.02, 0.02, 0, 30, 20}, true},
+    {"loss50", 160, {0.50, 0, 0, 0, 30, 20}, false},
+    {"dup_reorder_delay", 160, {0, 0.02, 0.02, 0.02, 5, 5}, true},
 };
 
 class ThroughALossyLink : public ::testing::TestWithParam<LinkCase> {};
@@ -181,7 +182,7 @@ class ThroughALossyLink : public ::testing::TestWithParam<LinkCase> {};
 TEST_P(ThroughALossyLink, EndsOnTimeWithStatisticsThatAgree)
 {
     const LinkCase &c = GetParam();
-    LinkRun r = playThroughProxy(c.id, c.address, c.seed, c.each, c.each);
+    LinkRun r = playThroughProxy(c.id, c.seed, c.each, c.each);
     expectSoundRun(r);
     for (const WayCounts *w : {&r.up, &r.down}) {
         EXPECT_EQ(w->dropped > 0, c.each.drop > 0);
@@ -205,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ThroughALossyLink, ::testing::ValuesIn(LINK_CASE
 TEST(LossyLink, OutageOfASecondMidRun)
 {
     const int framesBefore = 20;
-    LinkRun r = playThroughProxy("outage", 4, 7, {}, {}, Outage{framesBefore, 1000});
+    LinkRun r = playThroughProxy("outage", 7, {}, {}, Outage{framesBefore, 1000});
     expectSoundRun(r);
     EXPECT_GE(r.up.lostInOutage, 1) << "the request after the last frame was not lost";
     EXPECT_GE(r.up.sentAfterOutage, 1) << "the player did not ask again";

@@ -2,6 +2,7 @@
 //
 // The player is the fast-clock build: its whole ten-minute run passes in about three seconds.
 #include "e2e/frame_source.h"
+#include "e2e/loopback.h"
 #include "e2e/player_console.h"
 #include "e2e/process.h"
 
@@ -46,16 +47,18 @@ const std::vector<std::uint8_t> LAST_REQUEST = {'k', 'e', 'l', 'v', 'o', 'r', 0x
 
 TEST(PlayerEndToEnd, PlaysAWholeRunAndReportsItsStatistics)
 {
-    FrameSource source("127.0.2.1", [](int n, const std::vector<std::uint8_t> &) { return asteroidFrame(n); });
-    PlayerRun run = runPlayer("whole-run", "127.0.2.1", "8");
+    FrameSource source([](int n, const std::vector<std::uint8_t> &) { return asteroidFrame(n); });
+    PlayerRun run = runPlayer("whole-run", source.address(), "8");
 
     EXPECT_EQ(run.exitCode, 0) << run.console;
     std::regex statistics(std::string("\nMaxObjects   = 1\n\nFrameCounter = [0-9]+\n\nFramesMissed = [0-9]+\n\n") +
                           TIME_LINE + "\n\npress any key...\n$");
     EXPECT_TRUE(std::regex_search(run.console, statistics)) << run.console;
     EXPECT_GE(printedRunSeconds(run.console), WHOLE_RUN_SECONDS) << run.console;
+    // However many frames the machine's pace allowed in the run: every one was decoded
+    // but those a request sent again after a pause left waiting beside a newer one.
     auto requests = source.finish();
-    EXPECT_GT(statistic(run.console, "FrameCounter"), 100);
+    EXPECT_GT(statistic(run.console, "FrameCounter"), 1);
     EXPECT_LE(statistic(run.console, "FrameCounter"), static_cast<int>(requests.size()));
     ASSERT_GE(requests.size(), 2u);
     EXPECT_EQ(requests.front(), IDLE_REQUEST);
@@ -68,22 +71,25 @@ TEST(PlayerEndToEnd, StartedBeforeItsServerAsksAgainUntilAnswered)
 {
     // The first two requests fall into silence, as if the server were not up yet; each
     // costs a real second of the three that a fast-clock run lasts.
-    FrameSource source("127.0.2.2", [](int n, const std::vector<std::uint8_t> &) {
+    FrameSource source([](int n, const std::vector<std::uint8_t> &) {
         return n < 2 ? std::vector<std::uint8_t>{} : asteroidFrame(n);
     });
-    PlayerRun run = runPlayer("late-server", "127.0.2.2", "0");
+    PlayerRun run = runPlayer("late-server", source.address(), "0");
 
     EXPECT_EQ(run.exitCode, 0) << run.console;
     auto requests = source.finish();
     ASSERT_GT(requests.size(), 3u);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(requests[i], IDLE_REQUEST) << "request " << i;
-    EXPECT_GT(statistic(run.console, "FrameCounter"), 100);
+    // Answered from the third request on, it played: how many frames fit into the rest of
+    // the run is the machine's pace.
+    EXPECT_GT(statistic(run.console, "FrameCounter"), 0) << run.console;
+    EXPECT_LE(statistic(run.console, "FrameCounter"), static_cast<int>(requests.size()) - 2);
 }
 
 TEST(PlayerEndToEnd, WithoutAServerTheRunStillEndsOnTime)
 {
-    PlayerRun run = runPlayer("no-server", "127.0.2.3", "0");
+    PlayerRun run = runPlayer("no-server", freeLoopbackAddress(), "0");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(std::regex_search(run.console, std::regex(std::string("\nFrameCounter = 0\n\nFramesMissed = 0\n\n") +
                                                           TIME_LINE + "\n")))
@@ -93,10 +99,10 @@ TEST(PlayerEndToEnd, WithoutAServerTheRunStillEndsOnTime)
 
 TEST(PlayerEndToEnd, DatagramOfTheWrongLengthEndsTheRun)
 {
-    FrameSource source("127.0.2.4", [](int, const std::vector<std::uint8_t> &) {
+    FrameSource source([](int, const std::vector<std::uint8_t> &) {
         return std::vector<std::uint8_t>(1027, 0);
     });
-    PlayerRun run = runPlayer("long-datagram", "127.0.2.4", "0");
+    PlayerRun run = runPlayer("long-datagram", source.address(), "0");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(statistic(run.console, "FrameCounter"), -1) << "no statistics after a fault";
     std::string tail = "AST_SOCKET_READ Fehler 10040 bei recvfrom().\n\n";

@@ -5,6 +5,7 @@
 // server must count each one as ignored, answer the player as ever and keep its memory.
 // The flood goes only as fast as the server's socket takes it (its queue as /proc/net/udp
 // shows it), so that the kernel drops none, or counts those it drops there.
+#include "e2e/loopback.h"
 #include "e2e/process.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +33,6 @@
 
 namespace {
 
-constexpr char SERVER_ADDRESS[] = "127.0.15.50";    // port 1979 there is this test's alone
-constexpr char FLOOD_ADDRESS[] = "127.0.15.51";
 constexpr int MAX_DATAGRAM = 65507;
 
 // A socket's receive queue and drops as /proc/net/udp shows them.
@@ -43,10 +42,10 @@ struct SocketQueue {
     long drops = 0;
 };
 
-SocketQueue udpQueueOf(const char *address, int port)
+SocketQueue udpQueueOf(const std::string &address, int port)
 {
     char local[32];
-    std::snprintf(local, sizeof local, "%08X:%04X", inet_addr(address), port);
+    std::snprintf(local, sizeof local, "%08X:%04X", inet_addr(address.c_str()), port);
     std::ifstream in("/proc/net/udp");
     std::string line;
     SocketQueue q;
@@ -88,7 +87,8 @@ long readLong(const char *path)
 // when what may still wait there, counted generously, leaves room for it.
 class PacedSender {
 public:
-    PacedSender() : limit_(readLong("/proc/sys/net/core/rmem_default") / 4 * 3)
+    explicit PacedSender(const std::string &server)
+        : limit_(readLong("/proc/sys/net/core/rmem_default") / 4 * 3), server_(server)
     {
         CPU_ZERO(&before_);
         sched_getaffinity(0, sizeof before_, &before_);
@@ -99,11 +99,11 @@ public:
         socket_ = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in local{};
         local.sin_family = AF_INET;
-        local.sin_addr.s_addr = inet_addr(FLOOD_ADDRESS);
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);   // a port of the system's choosing
         bind(socket_, reinterpret_cast<sockaddr *>(&local), sizeof local);
         to_.sin_family = AF_INET;
         to_.sin_port = htons(1979);
-        to_.sin_addr.s_addr = inet_addr(SERVER_ADDRESS);
+        to_.sin_addr.s_addr = inet_addr(server.c_str());
     }
     ~PacedSender()
     {
@@ -121,7 +121,7 @@ public:
         while (queued_ + cost > limit_) {
             if (std::chrono::steady_clock::now() > giveUp)
                 return false;
-            queued_ = udpQueueOf(SERVER_ADDRESS, 1979).bytes + lastCost_;
+            queued_ = udpQueueOf(server_, 1979).bytes + lastCost_;
             if (queued_ + cost > limit_)
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
@@ -149,6 +149,7 @@ public:
 
 private:
     long limit_;
+    std::string server_;
     cpu_set_t before_;
     int socket_ = -1;
     sockaddr_in to_{};
@@ -224,19 +225,22 @@ int statistic(const std::string &console, const std::string &name)
 TEST(ServerFlood, IgnoresEveryHostileDatagramAndServesThePlayerOn)
 {
     std::string dir = freshTestDir("server-flood");
-    ChildProcess server({SERVER_PROGRAM, "--bind", SERVER_ADDRESS, "--lockstep", "--seed", "15", "--report",
-                         dir + "/report.json"},
-                        dir + "/server.out", dir + "/server.err");
-    for (int i = 0; i < 500 && readWholeFile(dir + "/server.err").find(" game on ") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(server.running()) << readWholeFile(dir + "/server.err");
-    ASSERT_TRUE(udpQueueOf(SERVER_ADDRESS, 1979).found);
+    OwnAddressProcess started = startOnOwnAddress(
+        [&](const std::string &address) {
+            return std::vector<std::string>{SERVER_PROGRAM, "--bind", address, "--lockstep", "--seed", "15",
+                                            "--report", dir + "/report.json"};
+        },
+        dir + "/server.out", dir + "/server.err");
+    ASSERT_TRUE(started.process) << "the server did not start: " << started.failure;
+    ChildProcess &server = *started.process;
+    const std::string serverAddress = started.address;
+    ASSERT_TRUE(udpQueueOf(serverAddress, 1979).found);
     long rssBefore = residentKb(server.pid());
-    long dropsBefore = udpQueueOf(SERVER_ADDRESS, 1979).drops;
+    long dropsBefore = udpQueueOf(serverAddress, 1979).drops;
 
-    ChildProcess player({PLAYER_FASTCLOCK, SERVER_ADDRESS, "-F=" + dir + "/trace.txt", "-T=8"}, dir + "/player.out",
+    ChildProcess player({PLAYER_FASTCLOCK, serverAddress, "-F=" + dir + "/trace.txt", "-T=8"}, dir + "/player.out",
                         dir + "/player.err");
-    PacedSender flood;
+    PacedSender flood(serverAddress);
     auto start = std::chrono::steady_clock::now();
     long hostile = sendHostileDatagrams([&](const char *d, std::size_t n) { return flood.send(d, n); });
     double floodSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -244,9 +248,9 @@ TEST(ServerFlood, IgnoresEveryHostileDatagramAndServesThePlayerOn)
     EXPECT_EQ(player.wait(120), 0);
     ASSERT_TRUE(flood.requestAndAwaitFrame()) << "the server no longer answers";
     long rssAfter = residentKb(server.pid());
-    long drops = udpQueueOf(SERVER_ADDRESS, 1979).drops - dropsBefore;
+    long drops = udpQueueOf(serverAddress, 1979).drops - dropsBefore;
     server.signal(SIGTERM);
-    EXPECT_EQ(server.wait(10), 0);
+    EXPECT_EQ(server.wait(60), 0);
 
     std::printf("flood: %ld datagrams in %.1f s, %ld dropped by the kernel; server memory %ld kB before, %ld kB "
                 "after\n",

@@ -1,7 +1,8 @@
 // server_play_e2e_test.cpp -- the real game server and the real player, processes over loopback
 //
-// The player is the fast-clock build, so its ten-minute run takes seconds; the server runs
-// in lock step, so the game keeps pace with the player however fast its clock runs.
+// The server runs in lock step, so the game keeps pace with the player however fast the
+// machine runs either.
+#include "e2e/loopback.h"
 #include "e2e/process.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,6 @@
 #include <thread>
 
 namespace {
-
-constexpr char ADDRESS[] = "127.0.5.1";   // port 1979 there is this test's alone
-
-// The number after "name = " in the player's statistics, or -1.
-int statistic(const std::string &console, const std::string &name)
-{
-    std::smatch m;
-    return std::regex_search(console, m, std::regex("\n" + name + " *= (-?[0-9]+)\n")) ? std::stoi(m[1]) : -1;
-}
 
 // The server's report's "total" row: score, ships lost, asteroids destroyed large/medium/
 // small, saucers large/small, shots fired.
@@ -46,31 +38,33 @@ Totals totals(const std::string &report)
     return t;
 }
 
-// A whole run: the player plays, ends on time with its statistics, and the server's report
-// shows it firing and scoring.  A ship that only sits there also scores, by ramming, but
-// each ram costs the ship: destroying more than it loses takes shooting.
+// The player against the server in lock step for a fixed number of frames: the server
+// stops by itself after them, however fast or slow the machine, and its report shows the
+// player firing and scoring; the real-clock player's ten-minute run is far from over then.
+// A ship that only sits there also scores, by ramming, but each ram costs the ship:
+// destroying more than it loses takes shooting.  (That a whole run ends on time with its
+// statistics, the fast-clock player shows against this server through the proxy.)
 TEST(ServerPlay, ThePlayerScoresAgainstTheServer)
 {
+    constexpr int FRAMES = 3000;
     std::string dir = freshTestDir("server-play");
-    ChildProcess server({SERVER_PROGRAM, "--bind", ADDRESS, "--lockstep", "--seed", "1979", "--report",
-                         dir + "/report.json"},
-                        dir + "/server.out", dir + "/server.err");
-    for (int i = 0; i < 500 && readWholeFile(dir + "/server.err").find(" game on ") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(server.running()) << readWholeFile(dir + "/server.err");
+    OwnAddressProcess server = startOnOwnAddress(
+        [&](const std::string &address) {
+            return std::vector<std::string>{SERVER_PROGRAM, "--bind",   address, "--lockstep", "--seed", "1979",
+                                            "--frames",     std::to_string(FRAMES), "--report", dir + "/report.json"};
+        },
+        dir + "/server.out", dir + "/server.err");
+    ASSERT_TRUE(server.process) << "the server did not start: " << server.failure;
 
-    ChildProcess player({PLAYER_FASTCLOCK, ADDRESS}, dir + "/player.out", dir + "/player.err");
-    EXPECT_EQ(player.wait(120), 0);
-    server.signal(SIGTERM);
-    EXPECT_EQ(server.wait(10), 0);
+    ChildProcess player({PLAYER_PROGRAM, server.address}, dir + "/player.out", dir + "/player.err");
+    EXPECT_EQ(server.process->wait(300), 0);
+    EXPECT_TRUE(player.running()) << readWholeFile(dir + "/player.err");
+    player.signal(SIGKILL);
+    player.wait(60);
 
-    std::string console = readWholeFile(dir + "/player.err");
     std::string report = readWholeFile(dir + "/server.out");
-    EXPECT_NE(console.find("press any key..."), std::string::npos) << console;
-    int frames = statistic(console, "FrameCounter");
-    EXPECT_GT(frames, 1000) << console;
-    EXPECT_GT(statistic(console, "MaxObjects"), 0) << console;
     EXPECT_NE(report.find("asteroids-server report: lock-step, seed 1979"), std::string::npos) << report;
+    EXPECT_NE(report.find("frames sent " + std::to_string(FRAMES) + " "), std::string::npos) << report;
     Totals t = totals(report);
     EXPECT_GT(t.shots, 0) << report;
     EXPECT_GT(t.score, 1000) << report;

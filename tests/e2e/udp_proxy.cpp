@@ -1,6 +1,8 @@
 // udp_proxy.cpp -- end-to-end tests: the seeded loopback proxy between player and server
 #include "e2e/udp_proxy.h"
 
+#include "e2e/loopback.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -22,8 +24,6 @@ int boundSocket(const std::string &address, std::uint16_t port)
     local.sin_family = AF_INET;
     local.sin_port = htons(port);
     local.sin_addr.s_addr = inet_addr(address.c_str());
-    int one = 1;
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (s < 0 || bind(s, reinterpret_cast<sockaddr *>(&local), sizeof local) < 0) {
         if (s >= 0)
             close(s);
@@ -42,7 +42,7 @@ std::uint64_t splitmix(std::uint64_t x)
 
 } // namespace
 
-UdpProxy::UdpProxy(const std::string &listenAddress, const std::string &serverAddress, std::uint16_t serverPort,
+UdpProxy::UdpProxy(const std::string &serverAddress, std::uint16_t serverPort,
                    std::uint64_t seed, Disturbance toServer, Disturbance toPlayer, Outage outage)
     : seed_(seed), outage_(outage)
 {
@@ -50,9 +50,9 @@ UdpProxy::UdpProxy(const std::string &listenAddress, const std::string &serverAd
     ways_[TO_PLAYER].d = toPlayer;
     serverAddress_ = inet_addr(serverAddress.c_str());
     serverPort_ = serverPort;
-    playerSide_ = boundSocket(listenAddress, 1979);
+    playerSide_ = bindOwnLoopback(1979, &address_);
     try {
-        serverSide_ = boundSocket(listenAddress, 0);
+        serverSide_ = boundSocket(address_, 0);
     } catch (...) {
         close(playerSide_);
         throw;

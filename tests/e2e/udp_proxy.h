@@ -49,9 +49,9 @@ struct WayCounts {
 
 class UdpProxy {
 public:
-    // Listens on listenAddress:1979; forwards to serverAddress:serverPort.  Throws when
-    // it cannot bind.
-    UdpProxy(const std::string &listenAddress, const std::string &serverAddress, std::uint16_t serverPort,
+    // Listens on port 1979 of a loopback address of its own (address()); forwards to
+    // serverAddress:serverPort.  Throws when it cannot bind.
+    UdpProxy(const std::string &serverAddress, std::uint16_t serverPort,
              std::uint64_t seed, Disturbance toServer, Disturbance toPlayer, Outage outage = {});
     ~UdpProxy();
     UdpProxy(const UdpProxy &) = delete;
@@ -60,6 +60,9 @@ public:
     // Stops: takes every datagram still waiting in its sockets, sends what it held back,
     // and ends its thread.  Call it once both ends are gone, then read the counts.
     void finish();
+
+    // The address the player is to be given.
+    const std::string &address() const { return address_; }
 
     const WayCounts &toServer() const { return ways_[TO_SERVER].counts; }
     const WayCounts &toPlayer() const { return ways_[TO_PLAYER].counts; }
@@ -92,8 +95,9 @@ private:
     bool outageOn(Clock::time_point now) const;
     double chance(int way, long index, int kind) const;
 
-    int playerSide_ = -1;       // bound to listenAddress:1979
-    int serverSide_ = -1;       // bound to listenAddress, a port of the system's choosing
+    std::string address_;
+    int playerSide_ = -1;       // bound to address_:1979
+    int serverSide_ = -1;       // bound to address_, a port of the system's choosing
     std::uint32_t serverAddress_ = 0;   // network byte order
     std::uint16_t serverPort_ = 0;
     std::uint32_t playerAddress_ = 0;

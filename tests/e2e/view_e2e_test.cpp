@@ -115,14 +115,14 @@ TEST(ViewProgramFiles, ReadsTheTraceOfARealPlayerRun)
 {
     constexpr int FRAMES = 80;
     std::vector<RunFrame> demo = demoRun(FRAMES);
-    FrameSource source("127.0.2.50", [&](int n, const std::vector<std::uint8_t> &) {
+    FrameSource source([&](int n, const std::vector<std::uint8_t> &) {
         if (n >= FRAMES)
             return std::vector<std::uint8_t>{};   // then silence until the run's time is up
         return std::vector<std::uint8_t>(demo[static_cast<std::size_t>(n)].packet.begin(),
                                          demo[static_cast<std::size_t>(n)].packet.end());
     });
     std::string dir = freshTestDir("view-trace");
-    ChildProcess player({PLAYER_FASTCLOCK, "127.0.2.50", "-F=" + dir + "/trace.txt", "-T=31"}, dir + "/pout",
+    ChildProcess player({PLAYER_FASTCLOCK, source.address(), "-F=" + dir + "/trace.txt", "-T=31"}, dir + "/pout",
                         dir + "/perr");
     ASSERT_EQ(player.wait(120), 0) << readWholeFile(dir + "/perr");
 

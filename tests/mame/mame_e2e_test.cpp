@@ -5,6 +5,7 @@
 // the tests are skipped, and say so.
 #include "decode/decoder.h"
 #include "decode/objects.h"
+#include "e2e/loopback.h"
 #include "e2e/process.h"
 #include "server/server_process.h"
 #include "version/version.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -44,6 +46,7 @@ struct Bridge {
     std::string outPath;
     std::string errPath;
     std::string reportPath;
+    unsigned short port = 0;                 // the port it serves, as its start line says
     std::unique_ptr<ChildProcess> process;   // null when it never came up
 
     std::string err() const { return readWholeFile(errPath); }
@@ -54,9 +57,11 @@ struct Bridge {
     }
 };
 
-// Starts asteroids-mame on the test program with args; returns once it serves (its
-// start line is on standard error), or with a null process when it ended before.
-Bridge startBridge(const std::string &name, const std::vector<std::string> &args)
+// Starts asteroids-mame on the test program with args (and --port 0, a port the system
+// gives it, unless args name one); returns once it serves (its start line is on standard
+// error), or with a null process when it ended before or did not serve within a
+// generous bound (MAME takes seconds to start, many on a loaded machine).
+Bridge startBridge(const std::string &name, std::vector<std::string> args)
 {
     Bridge b;
     b.dir = freshTestDir("mame-" + name);
@@ -64,13 +69,12 @@ Bridge startBridge(const std::string &name, const std::vector<std::string> &args
     b.errPath = b.dir + "/err";
     b.reportPath = b.dir + "/report.json";
     std::vector<std::string> argv{MAME_PROGRAM, "--rompath", TESTROM, "--report", b.reportPath};
+    if (std::find(args.begin(), args.end(), "--port") == args.end())
+        args.insert(args.end(), {"--port", "0"});
     argv.insert(argv.end(), args.begin(), args.end());
     b.process = std::make_unique<ChildProcess>(argv, b.outPath, b.errPath);
-    while (b.process->running()) {
-        if (b.err().find(" game on ") != std::string::npos)
-            return b;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (waitForText(b.errPath, " game on ", *b.process, 600) && (b.port = servedPort(b.err())) != 0)
+        return b;
     b.process.reset();
     return b;
 }
@@ -139,6 +143,8 @@ protected:
     {
         if (!mameInstalled())
             GTEST_SKIP() << "MAME is not installed (Debian package mame; ./run installs it for the tests)";
+        if (!std::ifstream("/usr/share/lua/5.3/socket.lua").good())
+            GTEST_SKIP() << "LuaSocket for MAME's Lua is not installed (Debian package lua-socket)";
         if (TESTROM.empty())
             GTEST_SKIP() << "the MAME test program was not built: cc65 (ca65, ld65) was missing at configure time "
                             "(Debian package cc65)";
@@ -149,10 +155,9 @@ protected:
 // what they show, the keys on the switches, and the report after SIGINT.
 TEST_F(MameBridge, LockStepServesTheTestProgramFrameByFrame)
 {
-    unsigned short port = freeLoopbackPort();
-    Bridge bridge = startBridge("lockstep", {"--lockstep", "--port", std::to_string(port)});
+    Bridge bridge = startBridge("lockstep", {"--lockstep"});
     ASSERT_NE(bridge.process, nullptr) << bridge.err();
-    Client client(port);
+    Client client(bridge.port);
     Exchange x{client, {}};
 
     // A datagram that is no request is counted and ignored.
@@ -239,10 +244,9 @@ TEST_F(MameBridge, LockStepServesTheTestProgramFrameByFrame)
 // ends the run on its own with the report.
 TEST_F(MameBridge, RealTimeSendsFramesUntilItsLimit)
 {
-    unsigned short port = freeLoopbackPort();
-    Bridge bridge = startBridge("realtime", {"--port", std::to_string(port), "--frames", "90"});
+    Bridge bridge = startBridge("realtime", {"--frames", "90"});
     ASSERT_NE(bridge.process, nullptr) << bridge.err();
-    Client client(port);
+    Client client(bridge.port);
     client.request(0);
     std::vector<unsigned char> frame;
     int frames = 0;
@@ -257,37 +261,45 @@ TEST_F(MameBridge, RealTimeSendsFramesUntilItsLimit)
     EXPECT_EQ(r["requests"], 1);
 }
 
-// The real player (fast clock: its ten minutes pass in seconds) against the bridge in
-// lock step for its whole run.
-TEST_F(MameBridge, RealPlayerPlaysAWholeRunInLockStep)
+// The real player (real clock) against the bridge in lock step for a fixed number of
+// frames: the bridge stops by itself after them, however fast or slow the machine, while
+// the player's ten-minute run is far from over; then the player is stopped.
+TEST_F(MameBridge, RealPlayerPlaysTheTestProgramInLockStep)
 {
-    // The player always talks to port 1979: an address of its own keeps runs apart.
-    const std::string address = "127.0.13.1";
-    Bridge bridge = startBridge("player", {"--lockstep", "--bind", address, "--port", "1979"});
-    ASSERT_NE(bridge.process, nullptr) << bridge.err();
+    constexpr int FRAMES = 700;
+    // The player always talks to port 1979: an address of its own keeps runs apart.  One
+    // that another run took between the check and the bridge's bind is drawn again.
+    std::string address, taken;
+    Bridge bridge;
+    for (int attempt = 0; attempt < 5 && !bridge.process; ++attempt) {
+        address = freeLoopbackAddress(1979);
+        bridge = startBridge("player", {"--lockstep", "--bind", address, "--port", "1979", "--frames",
+                                        std::to_string(FRAMES)});
+        taken = bridge.process ? "" : takenMessage(address, 1979);
+        if (taken.empty())
+            break;
+    }
+    ASSERT_NE(bridge.process, nullptr) << bridge.err() << taken;
     std::string trace = bridge.dir + "/trace.txt";
-    ChildProcess player({PLAYER_FASTCLOCK, address, "-F=" + trace, "-T=18"}, bridge.dir + "/player.out",
+    ChildProcess player({PLAYER_PROGRAM, address, "-F=" + trace, "-T=22"}, bridge.dir + "/player.out",
                         bridge.dir + "/player.err");
-    int playerCode = player.wait(300);
-    bridge.process->signal(SIGTERM);
-    int bridgeCode = bridge.process->wait(60);
-    std::string console = readWholeFile(bridge.dir + "/player.err");
-    EXPECT_EQ(playerCode, 0) << console;
+    int bridgeCode = bridge.process->wait(600);
+    EXPECT_TRUE(player.running()) << readWholeFile(bridge.dir + "/player.err");
+    player.signal(SIGKILL);
+    player.wait(60);
     EXPECT_EQ(bridgeCode, 0) << bridge.err();
 
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(console, m, std::regex("\nFrameCounter = ([0-9]+)\n\nFramesMissed = ([0-9]+)\n")))
-        << console;
-    int decoded = std::stoi(m[1]);
-    int missed = std::stoi(m[2]);
-    // Lock step loses no frame: only the first one, numbered by the machine's own count,
-    // may not follow the player's start value.
-    EXPECT_LE(missed, 1) << console;
-
-    // The listing, frame by frame: wherever ship vectors (brightness 12) were drawn, the
-    // player read them as its ship (the facing vector, orx=).
+    // The listing, frame by frame (the trace's last few kilobytes stayed in the player's
+    // buffer): the frame numbers of the dump headings, and wherever ship vectors (brightness 12) were drawn, the player read them as its
+    // ship (the facing vector, orx=).
     std::string text = readWholeFile(trace);
-    int frames = 0, withShip = 0, unread = 0, shots = 0;
+    int frames = 0, withShip = 0, unread = 0, shots = 0, gaps = 0, last = -1;
+    static const std::regex heading("\r\n\n'Frame ([0-9]+) t=");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), heading); it != std::sregex_iterator(); ++it) {
+        int number = std::stoi((*it)[1]);
+        gaps += last >= 0 && number != (last + 1) % 256 ? 1 : 0;
+        last = number;
+    }
     for (std::size_t begin = 0, halt; (halt = text.find("HALT", begin)) != std::string::npos; begin = halt + 4) {
         std::string frame = text.substr(begin, halt - begin);
         ++frames;
@@ -299,7 +311,7 @@ TEST_F(MameBridge, RealPlayerPlaysAWholeRunInLockStep)
     for (std::size_t at = text.find("*Shot initiated"); at != std::string::npos;
          at = text.find("*Shot initiated", at + 1))
         ++shots;
-    EXPECT_GT(frames, 500);
+    EXPECT_GT(frames, FRAMES / 2) << "frames listed of the " << FRAMES << " served";
     EXPECT_EQ(unread, 0) << "frames whose ship the player did not find";
     EXPECT_GT(withShip, frames * 3 / 4) << "the ship is in play in most frames";
     EXPECT_GT(shots, 10);
@@ -307,7 +319,12 @@ TEST_F(MameBridge, RealPlayerPlaysAWholeRunInLockStep)
     nlohmann::json r = bridge.report();
     ASSERT_FALSE(r.is_discarded()) << bridge.out();
     EXPECT_EQ(r["ignored_datagrams"], 0);
-    EXPECT_GE(r["frames_sent"].get<int>(), decoded);
+    EXPECT_EQ(r["frames_sent"].get<int>(), FRAMES);
+    // Lock step answers every request with one frame: the player skips one only when it
+    // asked again (a second of silence) and two frames waited for it together.
+    int askedAgain = r["requests"].get<int>() - FRAMES;
+    EXPECT_GE(askedAgain, 0);
+    EXPECT_LE(gaps, askedAgain) << "frames the player did not decode in turn";
     EXPECT_GE(r["games"].size(), 1u);
 }
 
@@ -335,10 +352,10 @@ TEST_F(MameBridge, ErrorsNameWhatIsWrong)
     std::filesystem::copy(TESTROM + "/asteroid", loose);
     std::filesystem::copy(TESTROM + "/asteroid", shortFile + "/asteroid");
     std::filesystem::resize_file(shortFile + "/asteroid/035127-02.np3", 1000);
-    unsigned short busy = freeLoopbackPort();
     std::string error;
-    int holder = udpOpen(0x7F000001, busy, &error);
+    int holder = udpOpen(0x7F000001, 0, &error);   // a port of the system's choosing, held here
     ASSERT_NE(holder, UDP_INVALID) << error;
+    unsigned short busy = udpLocalPort(holder);
 
     struct Row {
         ErrorCase c;

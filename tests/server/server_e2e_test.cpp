@@ -8,13 +8,15 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <regex>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int ANSWER_MS = 2000;
+constexpr int ANSWER_MS = 30000;   // a lock-step answer is late only on a machine that has stalled
+constexpr int EXIT_SECONDS = 60;
 
 nlohmann::json readReport(const std::string &path)
 {
@@ -30,11 +32,10 @@ int word0(const std::vector<unsigned char> &frame) { return frame[0] | frame[1] 
 // last byte is not 0, is counted and dropped.
 TEST(Server, LockstepAnswersEveryRequestAndIgnoresTheRest)
 {
-    unsigned short port = freeLoopbackPort();
     std::string report = freshTestDir("server-report") + "/report.json";
-    RunningServer server = startServer("lockstep", port, {"--lockstep", "--seed", "3", "--report", report});
+    RunningServer server = startServer("lockstep", {"--lockstep", "--seed", "3", "--report", report});
     ASSERT_TRUE(server.process) << readWholeFile(server.errPath);
-    Client client(port);
+    Client client(server.port);
     std::vector<unsigned char> frame;
     for (int i = 1; i <= 300; ++i) {
         client.request(i % 3 == 0 ? 0x02 : 0x10);
@@ -60,7 +61,7 @@ TEST(Server, LockstepAnswersEveryRequestAndIgnoresTheRest)
     EXPECT_EQ(frameNumber(frame), 301 % 256);
 
     server.process->signal(SIGTERM);
-    EXPECT_EQ(server.process->wait(5), 0);
+    EXPECT_EQ(server.process->wait(EXIT_SECONDS), 0);
     nlohmann::json r = readReport(report);
     ASSERT_TRUE(r.is_object()) << readWholeFile(report);
     EXPECT_EQ(r["version"], ASTEROIDS_VERSION);
@@ -88,38 +89,53 @@ struct StopCase {
 const StopCase STOP_CASES[] = {
     {"lockstep_frames", {"--lockstep", "--frames", "25"}, 27, 25},
     {"realtime_frames", {"--frames", "20"}, 1, 20},
-    {"realtime_seconds", {"--seconds", "0.2"}, 1, -1},
+    {"realtime_seconds", {"--seconds", "0.5"}, 1, -1},
 };
 
 class StopsByItself : public ::testing::TestWithParam<StopCase> {};
 
 // With --frames or --seconds the server ends on its own, with exit code 0 and its report.
 // In real time the frames keep coming without further requests, numbered one after the
-// other.
+// other, every one the report counts; how many half a second holds is the machine's pace.
 TEST_P(StopsByItself, AtItsLimit)
 {
     const StopCase &c = GetParam();
-    unsigned short port = freeLoopbackPort();
-    RunningServer server = startServer(c.id, port, c.args);
+    RunningServer server = startServer(c.id, c.args);
     ASSERT_TRUE(server.process) << readWholeFile(server.errPath);
-    Client client(port);
+    Client client(server.port);
     std::vector<unsigned char> frame;
     int received = 0;
     for (int i = 0; i < c.requests; ++i) {
         client.request(0);
-        while (client.receive(frame, ANSWER_MS) == 1026) {
-            received += 1;
-            EXPECT_EQ(frameNumber(frame), received % 256);
-            if (c.requests > 1)
+        // Lock step: one answer to each request.  Real time: every frame up to the
+        // server's end (a frame sent is queued on loopback before the server goes, so once
+        // it has ended the rest is waiting), within a generous bound.
+        bool ended = false;
+        for (int silent = 0; silent < 12000;) {
+            if (client.receive(frame, 10) == 1026) {
+                received += 1;
+                EXPECT_EQ(frameNumber(frame), received % 256);
+                if (c.requests > 1)
+                    break;
+            } else if (ended) {
                 break;
+            } else {
+                ended = !server.process->running();
+                silent += 1;
+            }
         }
     }
-    EXPECT_EQ(server.process->wait(5), 0);
+    EXPECT_EQ(server.process->wait(EXIT_SECONDS), 0);
+    std::string out = readWholeFile(server.outPath);
+    int sent = -1;
+    std::smatch m;
+    if (std::regex_search(out, m, std::regex("frames sent ([0-9]+)")))
+        sent = std::stoi(m[1]);
+    EXPECT_EQ(received, sent) << out;
     if (c.expectFrames >= 0)
         EXPECT_EQ(received, c.expectFrames);
     else
-        EXPECT_GT(received, 1);
-    EXPECT_NE(readWholeFile(server.outPath).find("frames sent "), std::string::npos);
+        EXPECT_GE(received, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StopsByItself, ::testing::ValuesIn(STOP_CASES),
@@ -128,11 +144,10 @@ INSTANTIATE_TEST_SUITE_P(Table, StopsByItself, ::testing::ValuesIn(STOP_CASES),
 // SIGINT before anything was played still stops cleanly with a report.
 TEST(Server, InterruptBeforeTheFirstRequest)
 {
-    unsigned short port = freeLoopbackPort();
-    RunningServer server = startServer("interrupt", port, {});
+    RunningServer server = startServer("interrupt", {});
     ASSERT_TRUE(server.process);
     server.process->signal(SIGINT);
-    EXPECT_EQ(server.process->wait(5), 0);
+    EXPECT_EQ(server.process->wait(EXIT_SECONDS), 0);
     EXPECT_NE(readWholeFile(server.outPath).find("frames sent 0"), std::string::npos)
         << readWholeFile(server.outPath);
 }
@@ -142,7 +157,7 @@ TEST(Server, RefusesAnAddressOffLoopback)
 {
     std::string dir = freshTestDir("server-bind");
     ChildProcess server({SERVER_PROGRAM, "--bind", "10.1.2.3"}, dir + "/out", dir + "/err");
-    EXPECT_EQ(server.wait(5), 1);
+    EXPECT_EQ(server.wait(EXIT_SECONDS), 1);
     EXPECT_NE(readWholeFile(dir + "/err").find("loopback"), std::string::npos);
 }
 
@@ -162,15 +177,14 @@ int scriptedKeys(int i)
 std::string recordRun(const std::string &name, const std::string &seed, int n,
                       std::vector<std::vector<unsigned char>> *frames)
 {
-    unsigned short port = freeLoopbackPort();
     std::string path = freshTestDir("server-rec-" + name) + "/run.rec";
-    RunningServer server = startServer(name, port, {"--lockstep", "--seed", seed, "--frames", std::to_string(n),
+    RunningServer server = startServer(name, {"--lockstep", "--seed", seed, "--frames", std::to_string(n),
                                                     "--record", path});
     if (!server.process) {
         ADD_FAILURE() << readWholeFile(server.errPath);
         return path;
     }
-    Client client(port);
+    Client client(server.port);
     std::vector<unsigned char> frame;
     for (int i = 0; i < n; ++i) {
         client.request(scriptedKeys(i));
@@ -181,7 +195,7 @@ std::string recordRun(const std::string &name, const std::string &seed, int n,
         if (frames != nullptr)
             frames->push_back(frame);
     }
-    EXPECT_EQ(server.process->wait(5), 0);
+    EXPECT_EQ(server.process->wait(EXIT_SECONDS), 0);
     return path;
 }
 

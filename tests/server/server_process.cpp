@@ -1,19 +1,18 @@
 // server_process.cpp -- starting the server with the end-to-end harness; a loopback client
 #include "server_process.h"
 
-#include <chrono>
-#include <thread>
+#include "e2e/loopback.h"
 
-unsigned short freeLoopbackPort()
+#include <regex>
+
+unsigned short servedPort(const std::string &err)
 {
-    std::string error;
-    int s = udpOpen(0x7F000001, 0, &error);
-    unsigned short port = udpLocalPort(s);
-    udpClose(s);
-    return port;
+    std::smatch m;
+    static const std::regex line(" game on [0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+:([0-9]+)");
+    return std::regex_search(err, m, line) ? static_cast<unsigned short>(std::stoi(m[1])) : 0;
 }
 
-RunningServer startServer(const std::string &name, unsigned short port, const std::vector<std::string> &args)
+RunningServer startServer(const std::string &name, const std::vector<std::string> &args)
 {
     RunningServer s;
     s.dir = freshTestDir("server-" + name);
@@ -22,13 +21,10 @@ RunningServer startServer(const std::string &name, unsigned short port, const st
     std::vector<std::string> argv{SERVER_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back("--port");
-    argv.push_back(std::to_string(port));
+    argv.push_back("0");
     s.process = std::make_unique<ChildProcess>(argv, s.outPath, s.errPath);
-    for (int i = 0; i < 500 && s.process->running(); ++i) {
-        if (readWholeFile(s.errPath).find(" game on ") != std::string::npos)
-            return s;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (waitForText(s.errPath, " game on ", *s.process) && (s.port = servedPort(readWholeFile(s.errPath))) != 0)
+        return s;
     s.process.reset();
     return s;
 }

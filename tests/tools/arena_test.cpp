@@ -1,7 +1,7 @@
 // arena_test.cpp -- the arena: seeded runs repeat exactly, and its player is the real program's
 #include "arena.h"
 #include "e2e/process.h"
-#include "server/server_process.h"
+#include "e2e/loopback.h"
 
 #include <algorithm>
 #include <csignal>
@@ -59,16 +59,20 @@ TEST(Arena, RealPlayerOutscoresEveryBaseline)
 TEST(Arena, PlayerIsTheRealProgramsCycle)
 {
     constexpr int FRAMES = 2500;
-    const std::string address = "127.0.4.1";
-    const std::string recordPath = freshTestDir("arena-same-cycle") + "/run.rec";
-    RunningServer server = startServer("arena-same-cycle", 1979,
-                                       {"--bind", address, "--lockstep", "--seed", "21", "--frames",
-                                        std::to_string(FRAMES), "--record", recordPath});
-    ASSERT_NE(server.process, nullptr) << "the server did not come up";
-    ChildProcess player({PLAYER_PROGRAM, address}, server.dir + "/player.out", server.dir + "/player.err");
-    EXPECT_EQ(server.process->wait(60), 0);
+    const std::string dir = freshTestDir("arena-same-cycle");
+    const std::string recordPath = dir + "/run.rec";
+    OwnAddressProcess server = startOnOwnAddress(
+        [&](const std::string &address) {
+            return std::vector<std::string>{SERVER_PROGRAM, "--bind", address, "--port", "1979", "--lockstep",
+                                            "--seed", "21", "--frames", std::to_string(FRAMES), "--record",
+                                            recordPath};
+        },
+        dir + "/server.out", dir + "/server.err");
+    ASSERT_NE(server.process, nullptr) << "the server did not start: " << server.failure;
+    ChildProcess player({PLAYER_PROGRAM, server.address}, dir + "/player.out", dir + "/player.err");
+    EXPECT_EQ(server.process->wait(300), 0);
     player.signal(SIGKILL);
-    player.wait(10);
+    player.wait(60);
 
     std::string recording = readWholeFile(recordPath);
     constexpr size_t HEADER = 16, RECORD = 1042;

@@ -1,7 +1,9 @@
 // trace_test.cpp -- the trace file's hex dump and tagged messages
+#include "run/run.h"
 #include "support/test_support.h"
 #include "trace/trace.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -87,12 +89,28 @@ INSTANTIATE_TEST_SUITE_P(
         DumpCase{"negative_length_writes_nothing", 1, "t", false, -5, "", -1, ""}),
     [](const auto &info) { return std::string(info.param.id); });
 
+// Without a trace file a dump goes nowhere: not to the console, not to standard output
+// or error, even with every dump flag set.
 TEST(Errdmp, NothingWithoutATraceFile)
 {
     resetEverything();
+    std::string console = scratchPath("errdmp-console");
+    consoleOut = std::fopen(console.c_str(), "wb");
+    ASSERT_NE(consoleOut, nullptr);
+    traceFlags = TRACE_DUMP_HEX | TRACE_FRAME_DUMP;
     const unsigned char data[4] = {1, 2, 3, 4};
-    errdmp("t", data, 4);  // must not crash or write anywhere
-    SUCCEED();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    errdmp("t", data, 4);
+    errdmp("null data", nullptr, 4);
+    std::fflush(nullptr);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    std::fclose(consoleOut);
+    resetEverything();
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(readFile(console), "");
 }
 
 TEST(TraceMessage, TagBlankMessageAndLineEnd)

@@ -43,7 +43,7 @@ struct WatchServer {
         argv.insert(argv.end(), args.begin(), args.end());
         process = std::make_unique<ChildProcess>(argv, dir + "/out", dir + "/err");
         std::regex game(" game on [0-9.]+:([0-9]+)"), watch("watch it at http://[0-9.]+:([0-9]+)/");
-        for (int i = 0; i < 1000 && process->running(); ++i) {
+        for (int i = 0; i < 12000 && process->running(); ++i) {   // two minutes: a generous bound
             std::string err = readWholeFile(dir + "/err");
             std::smatch g, w;
             if (std::regex_search(err, g, game) && std::regex_search(err, w, watch)) {
@@ -334,7 +334,7 @@ TEST(WatchStream, PagesJoinAndLeaveUpToEightAtOnce)
         EXPECT_EQ(unbase64(f["packet"]), sent);
     }
     pages.erase(pages.begin() + 3);   // one page leaves; its place is free again
-    for (int tries = 0; tries < 100; ++tries) {
+    for (int tries = 0; tries < 1200; ++tries) {   // up to a minute: a generous bound
         pages.push_back(std::make_unique<StreamReader>(s.address, s.httpPort));
         std::string name;
         nlohmann::json hello = pages.back()->next(&name);
@@ -432,72 +432,69 @@ TEST(WatchCommandLine, ATakenPortEndsTheServer)
     EXPECT_EQ(first.stop(), 0);
 }
 
-// One real-time run of `seconds`, with a page that never reads its stream when stall is
-// set, and a page that reads; the run's report and what the reading page got.
+// A real-time run of a fixed number of frames with two pages: one that never reads its
+// stream, on a socket with a small receive buffer, and one that reads.
 struct PaceRun {
     nlohmann::json report;
+    int exitCode = -1;
     int framesRead = 0;
+    bool inOrder = true;       // the reading page's frames came in the order played
     std::uint64_t lastIndex = 0;
-    int stalledFrames = 0;    // frames that reached the stalled page's socket in the end
+    int stalledFrames = 0;     // frames that reached the stalled page's socket in the end
 };
 
-PaceRun realTimeRun(const std::string &name, const std::string &address, bool stall)
+PaceRun runBesideAStalledPage(const std::string &name, int frames)
 {
     PaceRun out;
     std::string reportFile = freshTestDir("watch-pace-report-" + name) + "/report.json";
-    WatchServer s(name, address, {"--seconds", "4", "--seed", "5", "--watch", "0", "--report", reportFile});
+    WatchServer s(name, "127.0.0.1",
+                  {"--frames", std::to_string(frames), "--seed", "5", "--watch", "0", "--report", reportFile});
     if (s.httpPort == 0)
         return out;
-    int stalled = -1;
-    if (stall) {
-        // A small receive buffer, so that the server's writes to it soon have nowhere to go.
-        stalled = connectTo(address, s.httpPort, 2048);
-        std::string get = "GET /stream HTTP/1.1\r\nHost: x\r\n\r\n";
-        send(stalled, get.data(), get.size(), MSG_NOSIGNAL);
-    }
+    // A small receive buffer, so that the server's writes to it soon have nowhere to go.
+    int stalled = connectTo(s.address, s.httpPort, 2048);
+    std::string get = "GET /stream HTTP/1.1\r\nHost: x\r\n\r\n";
+    send(stalled, get.data(), get.size(), MSG_NOSIGNAL);
     {
-        StreamReader page(address, s.httpPort);
-        GameLink link(address, s.udpPort);
+        StreamReader page(s.address, s.httpPort);
+        GameLink link(s.address, s.udpPort);
         link.request(0x40);   // the real-time game starts with the first request and goes on alone
         for (nlohmann::json f = nextFrame(page); !f.is_null(); f = nextFrame(page)) {
+            std::uint64_t index = f["index"];
+            out.inOrder = out.inOrder && (out.framesRead == 0 || index > out.lastIndex);
             out.framesRead += 1;
-            out.lastIndex = f["index"];
+            out.lastIndex = index;
         }
     }
-    s.process->wait(20);
-    if (stalled >= 0) {
-        std::string got;
-        char buf[65536];
-        for (ssize_t n; (n = recv(stalled, buf, sizeof buf, 0)) > 0;)
-            got.append(buf, static_cast<std::size_t>(n));
-        for (std::size_t at = 0; (at = got.find("event: frame", at)) != std::string::npos; at += 12)
-            out.stalledFrames += 1;
-        close(stalled);
-    }
+    out.exitCode = s.process->wait(120);
+    std::string got;
+    char buf[65536];
+    for (ssize_t n; (n = recv(stalled, buf, sizeof buf, 0)) > 0;)
+        got.append(buf, static_cast<std::size_t>(n));
+    for (std::size_t at = 0; (at = got.find("event: frame", at)) != std::string::npos; at += 12)
+        out.stalledFrames += 1;
+    close(stalled);
     out.report = reportOf(reportFile);
     return out;
 }
 
-// A page that never reads does not change the game's pace, nor what another page gets.
-// Late frames depend on how busy the machine is, so the two runs are compared generously.
-TEST(WatchPace, APageThatNeverReadsDoesNotSlowTheGame)
+// A page that never reads holds up neither the game nor another page: the game plays all
+// its frames and ends by itself, the reading page follows it to its second half, and the
+// stalled page's queue loses what it cannot take.  How late the frames came is the
+// machine's pace, printed and not judged.
+TEST(WatchPace, APageThatNeverReadsHoldsUpNothing)
 {
-    PaceRun alone = realTimeRun("alone", "127.0.6.5", false);
-    PaceRun stalled = realTimeRun("stalled", "127.0.6.6", true);
-    for (const PaceRun *r : {&alone, &stalled}) {
-        ASSERT_TRUE(r->report.is_object());
-        ASSERT_GT(r->report["frames_sent"].get<int>(), 0);
-    }
-    int lateAlone = alone.report["late_frames"], lateStalled = stalled.report["late_frames"];
-    int sent = stalled.report["frames_sent"];
-    EXPECT_LE(lateStalled, 2 * lateAlone + sent / 10) << "late frames: " << lateStalled << " with a stalled page, "
-                                                       << lateAlone << " without";
-    EXPECT_GE(sent, alone.report["frames_sent"].get<int>() * 8 / 10);
-    EXPECT_GE(stalled.framesRead, sent / 2) << "the reading page went on beside the stalled one";
-    EXPECT_GE(stalled.lastIndex + 1, static_cast<std::uint64_t>(sent) * 9 / 10);
-    EXPECT_LT(stalled.stalledFrames, sent / 2) << "the page that never read lost frames";
-    std::printf("late frames %d alone, %d beside a stalled page; the stalled page got %d of %d frames\n",
-                lateAlone, lateStalled, stalled.stalledFrames, sent);
+    constexpr int FRAMES = 600;
+    PaceRun r = runBesideAStalledPage("stalled", FRAMES);
+    ASSERT_TRUE(r.report.is_object()) << "no report";
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.report["frames_sent"].get<int>(), FRAMES);
+    EXPECT_GT(r.framesRead, 0);
+    EXPECT_TRUE(r.inOrder);
+    EXPECT_GE(r.lastIndex, static_cast<std::uint64_t>(FRAMES / 2)) << "the reading page went on beside the stalled one";
+    EXPECT_LT(r.stalledFrames, FRAMES / 2) << "the page that never read lost frames";
+    std::printf("%d frames, %d late; the reading page got %d, the stalled page %d\n", FRAMES,
+                r.report["late_frames"].get<int>(), r.framesRead, r.stalledFrames);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // WINEPREFIX a throw-away prefix is made for the run.  The Linux players (PLAYER_FASTCLOCK
 // and its real-clock twin) play the same frames for the comparison of keys and trace.
 #include "e2e/frame_source.h"
+#include "e2e/loopback.h"
 #include "e2e/player_console.h"
 #include "e2e/process.h"
 
@@ -41,13 +42,10 @@ struct WindowsBuild {
     const char *playerVariable;  // names its fast-clock player
     const char *loaderVariable;
     const char *defaultLoader;
-    const char *addresses[2];  // loopback addresses of its own, for the tests below
 };
 
-const WindowsBuild X86_64 = {"x86_64", "ASTEROIDS_WINDOWS_PLAYER", "WINE64", "/usr/lib/wine/wine64",
-                             {"127.0.7.5", "127.0.7.6"}};
-const WindowsBuild I686 = {"i686", "ASTEROIDS_WINDOWS_PLAYER32", "WINE32", "/usr/lib/wine/wine",
-                           {"127.0.7.8", "127.0.7.9"}};
+const WindowsBuild X86_64 = {"x86_64", "ASTEROIDS_WINDOWS_PLAYER", "WINE64", "/usr/lib/wine/wine64"};
+const WindowsBuild I686 = {"i686", "ASTEROIDS_WINDOWS_PLAYER32", "WINE32", "/usr/lib/wine/wine"};
 
 std::string playerOf(const WindowsBuild &build) { return envOr(build.playerVariable, ""); }
 std::string loaderOf(const WindowsBuild &build) { return envOr(build.loaderVariable, build.defaultLoader); }
@@ -195,8 +193,8 @@ const std::vector<std::uint8_t> LAST_REQUEST = {'k', 'e', 'l', 'v', 'o', 'r', 0x
 
 TEST(WindowsPlayerUnderWine, PlaysAWholeRunWithTheRealSocketLayer)
 {
-    FrameSource source("127.0.7.1", [](int n, const std::vector<std::uint8_t> &) { return sceneFrame(n); });
-    PlayerRun run = runWindowsPlayer("whole-run", "127.0.7.1", "8");
+    FrameSource source([](int n, const std::vector<std::uint8_t> &) { return sceneFrame(n); });
+    PlayerRun run = runWindowsPlayer("whole-run", source.address(), "8");
 
     EXPECT_EQ(run.exitCode, 0) << run.console;
     // The console is a Windows text stream: every line end reaches it as CR LF.
@@ -226,10 +224,10 @@ TEST(WindowsPlayerUnderWine, PlaysAWholeRunWithTheRealSocketLayer)
 
 TEST(WindowsPlayerUnderWine, DatagramOfTheWrongLengthEndsTheRunWithWsaemsgsize)
 {
-    FrameSource source("127.0.7.2", [](int, const std::vector<std::uint8_t> &) {
+    FrameSource source([](int, const std::vector<std::uint8_t> &) {
         return std::vector<std::uint8_t>(1027, 0);
     });
-    PlayerRun run = runWindowsPlayer("long-datagram", "127.0.7.2", "0");
+    PlayerRun run = runWindowsPlayer("long-datagram", source.address(), "0");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.console.find("FrameCounter"), std::string::npos) << "no statistics after a fault";
     std::string tail = "AST_SOCKET_READ Fehler 10040 bei recvfrom().\r\n\r\n";
@@ -264,7 +262,7 @@ TEST_P(KeyWaitWithoutConsole, EndsTheRunWithoutWaiting)
         writer = open(input.c_str(), O_RDWR);  // keeps the pipe open and empty for the whole run
         ASSERT_GE(writer, 0);
     }
-    PlayerRun run = runWindowsPlayer(std::string("keywait-") + c.id, "127.0.7.3", "0", input);
+    PlayerRun run = runWindowsPlayer(std::string("keywait-") + c.id, freeLoopbackAddress(), "0", input);
     if (writer >= 0)
         close(writer);
     EXPECT_EQ(run.exitCode, 0) << run.console;
@@ -314,25 +312,30 @@ struct ServerRun {
     std::string trace;      // the player's, with its shots (-T=16)
 };
 
-// A real-clock player (argv before the address) against asteroids-server in lock step at
-// `address`, seed 1979: the server stops by itself after `frames` frames however slow the
-// machine, then the player, whose ten-minute run is far from over, is stopped.
-ServerRun playServer(std::vector<std::string> argv, const std::string &name, const std::string &address, int frames)
+// A real-clock player (argv before the address) against asteroids-server in lock step on
+// a loopback address of its own, seed 1979: the server stops by itself after `frames`
+// frames however slow the machine, then the player, whose ten-minute run is far from over,
+// is stopped.
+ServerRun playServer(std::vector<std::string> argv, const std::string &name, int frames)
 {
     ServerRun run{freshTestDir(name), "", "", ""};
     run.report = run.dir + "/report.json";
     run.recording = run.dir + "/run.rec";
     run.trace = run.dir + "/trace.txt";
-    ChildProcess server({SERVER_PROGRAM, "--lockstep", "--bind", address, "--port", "1979", "--seed", "1979",
-                         "--frames", std::to_string(frames), "--report", run.report, "--record", run.recording},
-                        run.dir + "/out", run.dir + "/err");
-    for (int i = 0; i < 500 && readWholeFile(run.dir + "/err").find(" game on ") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(server.running()) << readWholeFile(run.dir + "/err");
+    OwnAddressProcess server = startOnOwnAddress(
+        [&](const std::string &address) {
+            return std::vector<std::string>{SERVER_PROGRAM, "--lockstep", "--bind", address, "--port", "1979",
+                                            "--seed", "1979", "--frames", std::to_string(frames),
+                                            "--report", run.report, "--record", run.recording};
+        },
+        run.dir + "/out", run.dir + "/err");
+    EXPECT_TRUE(server.process) << "the server did not start: " << server.failure;
+    if (!server.process)
+        return run;
 
-    argv.insert(argv.end(), {address, "-F=" + run.trace, "-T=16"});
+    argv.insert(argv.end(), {server.address, "-F=" + run.trace, "-T=16"});
     ChildProcess player(argv, run.dir + "/player.out", run.dir + "/player.err");
-    EXPECT_EQ(server.wait(300), 0) << readWholeFile(run.dir + "/err");
+    EXPECT_EQ(server.process->wait(300), 0) << readWholeFile(run.dir + "/err");
     EXPECT_TRUE(player.running()) << "the player's ten-minute run ended early: "
                                   << readWholeFile(run.dir + "/player.err");
     player.signal(SIGKILL);
@@ -359,9 +362,9 @@ TEST_P(EachWindowsBuild, PlaysTheGameServerWithTheKeysOfTheLinuxBuild)
     constexpr int FRAMES = 3000;
     const WindowsBuild &build = GetParam();
     ServerRun windows = playServer({loaderOf(build), realClockPlayer(playerOf(build))},
-                                   std::string("server-") + build.id, build.addresses[0], FRAMES);
+                                   std::string("server-") + build.id, FRAMES);
     ServerRun linux = playServer({realClockPlayer(PLAYER_FASTCLOCK)}, std::string("server-linux-") + build.id,
-                                 build.addresses[0], FRAMES);
+                                 FRAMES);
 
     // Its trace starts with the socket layer and ShotTab (written out long before it stopped).
     EXPECT_TRUE(std::regex_search(readWholeFile(windows.trace),
@@ -420,15 +423,14 @@ std::vector<std::pair<int, std::string>> cyclesOf(const std::string &trace, std:
 // the address); once it has asked for the next one, it is stopped.  However slow the
 // machine, the player decoded exactly those frames in turn: its ten-minute run is far
 // from over.  The trace's last few kilobytes may still sit in its buffer.
-PlayerRun runOnFrames(std::vector<std::string> argv, const std::string &name, const std::string &address,
-                      const std::string &flags, int frames)
+PlayerRun runOnFrames(std::vector<std::string> argv, const std::string &name, const std::string &flags, int frames)
 {
-    FrameSource source(address, [frames](int n, const std::vector<std::uint8_t> &) {
+    FrameSource source([frames](int n, const std::vector<std::uint8_t> &) {
         return n < frames ? sceneFrame(n) : std::vector<std::uint8_t>{};
     });
     std::string dir = freshTestDir(name);
     std::string trace = dir + "/trace.txt";
-    argv.insert(argv.end(), {address, "-F=" + trace, "-T=" + flags});
+    argv.insert(argv.end(), {source.address(), "-F=" + trace, "-T=" + flags});
     ChildProcess player(argv, dir + "/out", dir + "/err");
     for (int i = 0; i < 12000 && player.running() && source.requests().size() <= static_cast<std::size_t>(frames); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -448,10 +450,10 @@ TEST_P(EachWindowsBuild, SameFramesGiveTheSameKeysAndTraceAsTheLinuxBuild)
     constexpr std::size_t COMPARED = 400;
     constexpr int SERVED = COMPARED + 20;   // a cycle writes about 2 KB: the last 20 flush the compared ones
     const WindowsBuild &build = GetParam();
-    PlayerRun linux = runOnFrames({realClockPlayer(PLAYER_FASTCLOCK)}, std::string("same-linux-") + build.id,
-                                  "127.0.7.4", flags, SERVED);
+    PlayerRun linux = runOnFrames({realClockPlayer(PLAYER_FASTCLOCK)}, std::string("same-linux-") + build.id, flags,
+                                  SERVED);
     PlayerRun windows = runOnFrames({loaderOf(build), realClockPlayer(playerOf(build))},
-                                    std::string("same-") + build.id, build.addresses[1], flags, SERVED);
+                                    std::string("same-") + build.id, flags, SERVED);
 
     std::string linuxStartup, windowsStartup;
     auto linuxCycles = cyclesOf(linux.trace, &linuxStartup);
