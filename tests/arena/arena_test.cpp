@@ -1,7 +1,9 @@
 // arena_test.cpp -- the arena: seeded runs repeat exactly, and its player is the real program's
 #include "arena.h"
+#include "game/random.h"
 #include "support/process.h"
 #include "support/loopback.h"
+#include "support/case_id.h"
 #include "support/programs.h"
 
 #include <algorithm>
@@ -35,12 +37,56 @@ TEST(Arena, SameSeedPlaysTheSameRunForEveryPlayer)
     }
 }
 
-TEST(Arena, OtherSeedsPlayOtherRuns)
+// The next seed after `seed` that starts the same game.
+std::uint32_t partnerSeed(std::uint32_t seed)
 {
-    RunResult a = playRun(ArenaPlayer::Spin, 1, 4000);
-    RunResult b = playRun(ArenaPlayer::Spin, 2, 4000);
-    EXPECT_FALSE(sameResult(a, b));
+    std::uint32_t other = seed + 1;
+    while (random16Game(other) != random16Game(seed))
+        ++other;
+    return other;
 }
+
+// A run is its seed's game and the keys it is played with: two seeds that start the same
+// game (their registers differ only in bit 15, which never reaches a number) play the same
+// run, key for key, for every player whose keys come from the screen alone; the random
+// player's keys come from the seed itself.  Seeds of other games play other runs: other
+// keys from the real player, other results from the spinning one.
+struct SeedCase {
+    const char *id;
+    std::uint32_t seed;
+};
+
+const SeedCase SEED_CASES[] = {{"seed_1", 1}, {"seed_7", 7}, {"seed_1979", 1979}};
+
+class SeedGame : public ::testing::TestWithParam<SeedCase> {};
+
+TEST_P(SeedGame, IsTheRun)
+{
+    constexpr int FRAMES = 3000;
+    const std::uint32_t seed = GetParam().seed, same = partnerSeed(seed);
+    ASSERT_NE(seed, same);
+    for (ArenaPlayer player : {ArenaPlayer::Real, ArenaPlayer::Idle, ArenaPlayer::Spin}) {
+        std::vector<int> keysA, keysB;
+        RunResult a = playRun(player, seed, FRAMES, nullptr, [&](int, int k) { keysA.push_back(k); });
+        RunResult b = playRun(player, same, FRAMES, nullptr, [&](int, int k) { keysB.push_back(k); });
+        EXPECT_EQ(b.seed, same);
+        b.seed = a.seed;
+        EXPECT_TRUE(sameResult(a, b)) << arenaPlayerName(player) << " on seeds " << seed << " and " << same;
+        EXPECT_EQ(keysA, keysB) << arenaPlayerName(player) << " on seeds " << seed << " and " << same;
+    }
+
+    std::uint32_t other = seed + 1;
+    while (random16Game(other) == random16Game(seed))
+        ++other;
+    std::vector<int> keysA, keysB;
+    playRun(ArenaPlayer::Real, seed, FRAMES, nullptr, [&](int, int k) { keysA.push_back(k); });
+    playRun(ArenaPlayer::Real, other, FRAMES, nullptr, [&](int, int k) { keysB.push_back(k); });
+    EXPECT_NE(keysA, keysB) << "seeds " << seed << " and " << other;
+    EXPECT_FALSE(sameResult(playRun(ArenaPlayer::Spin, seed, FRAMES), playRun(ArenaPlayer::Spin, other, FRAMES)))
+        << "seeds " << seed << " and " << other;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SeedGame, ::testing::ValuesIn(SEED_CASES), caseId);
 
 TEST(Arena, RealPlayerOutscoresEveryBaseline)
 {
