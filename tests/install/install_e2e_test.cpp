@@ -3,7 +3,8 @@
 // The build tree (BUILD_DIR) is installed once into a temporary prefix; every program
 // below runs from there, never from the build tree.  The Debian package is made from the
 // same tree by cpack and must hold exactly the installed files.
-#include "e2e/process.h"
+#include "support/process.h"
+#include "support/programs.h"
 #include "version/version.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ public:
         prefix = root + "/usr";
         ChildProcess install({CMAKE_PROGRAM, "--install", BUILD_DIR, "--prefix", prefix}, root + "/install.out",
                              root + "/install.err");
-        ASSERT_EQ(install.wait(300), 0) << readWholeFile(root + "/install.err");
+        ASSERT_EQ(install.wait(300), 0) << readFile(root + "/install.err");
     }
 
     void TearDown() override
@@ -58,7 +59,7 @@ Finished runToEnd(const std::vector<std::string> &argv, const std::string &dir, 
 {
     ChildProcess p(argv, dir + "/" + name + ".out", dir + "/" + name + ".err");
     int code = p.wait(seconds);
-    return {code, readWholeFile(dir + "/" + name + ".out"), readWholeFile(dir + "/" + name + ".err")};
+    return {code, readFile(dir + "/" + name + ".out"), readFile(dir + "/" + name + ".err")};
 }
 
 // The files below `dir` (no directories), as paths relative to `base` beginning with "./".
@@ -117,22 +118,22 @@ TEST(InstalledPrograms, PlayerPlaysTheServerAndTheViewerShowsTheRecording)
     ChildProcess server({program("asteroids-server"), "--lockstep", "--bind", "127.0.9.1", "--port", "1979", "--seed",
                          "1979", "--frames", std::to_string(FRAMES), "--report", report, "--record", recording},
                         dir + "/server.out", dir + "/server.err");
-    for (int i = 0; i < 500 && readWholeFile(dir + "/server.err").find(" game on ") == std::string::npos; ++i)
+    for (int i = 0; i < 500 && readFile(dir + "/server.err").find(" game on ") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(server.running()) << readWholeFile(dir + "/server.err");
+    ASSERT_TRUE(server.running()) << readFile(dir + "/server.err");
 
     ChildProcess player({program("asteroids-player"), "127.0.9.1"}, dir + "/player.out", dir + "/player.err");
-    ASSERT_EQ(server.wait(300), 0) << readWholeFile(dir + "/server.err");
-    EXPECT_TRUE(player.running()) << "the player's run ended early: " << readWholeFile(dir + "/player.err");
+    ASSERT_EQ(server.wait(300), 0) << readFile(dir + "/server.err");
+    EXPECT_TRUE(player.running()) << "the player's run ended early: " << readFile(dir + "/player.err");
     player.signal(SIGKILL);
     player.wait(30);
-    EXPECT_EQ(readWholeFile(dir + "/player.out"), "") << "the player never writes standard output";
+    EXPECT_EQ(readFile(dir + "/player.out"), "") << "the player never writes standard output";
 
-    nlohmann::json json = nlohmann::json::parse(readWholeFile(report), nullptr, false);
-    ASSERT_TRUE(json.is_object()) << readWholeFile(report);
+    nlohmann::json json = nlohmann::json::parse(readFile(report), nullptr, false);
+    ASSERT_TRUE(json.is_object()) << readFile(report);
     EXPECT_EQ(json["version"], ASTEROIDS_VERSION);
     EXPECT_EQ(json["frames_sent"].get<long long>(), FRAMES);
-    EXPECT_GT(json["totals"]["shots_fired"].get<long long>(), 0) << readWholeFile(dir + "/server.out");
+    EXPECT_GT(json["totals"]["shots_fired"].get<long long>(), 0) << readFile(dir + "/server.out");
     std::printf("the installed player in %d frames: %s\n", FRAMES, json["totals"].dump().c_str());
 
     Finished view = runToEnd({program("asteroids-view"), recording, "-o", dir + "/run.html"}, dir, "view");
@@ -140,7 +141,7 @@ TEST(InstalledPrograms, PlayerPlaysTheServerAndTheViewerShowsTheRecording)
     EXPECT_NE(view.err.find("frames 0.." + std::to_string(FRAMES - 1) + " of " + std::to_string(FRAMES)),
               std::string::npos)
         << view.err;
-    std::string page = readWholeFile(dir + "/run.html");
+    std::string page = readFile(dir + "/run.html");
     EXPECT_NE(page.find("<html"), std::string::npos) << page.substr(0, 200);
 }
 

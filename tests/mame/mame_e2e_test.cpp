@@ -5,9 +5,10 @@
 // the tests are skipped, and say so.
 #include "decode/decoder.h"
 #include "decode/objects.h"
-#include "e2e/loopback.h"
-#include "e2e/process.h"
-#include "server/server_process.h"
+#include "support/loopback.h"
+#include "support/process.h"
+#include "support/server_process.h"
+#include "support/programs.h"
 #include "version/version.h"
 
 #include <gtest/gtest.h>
@@ -49,11 +50,11 @@ struct Bridge {
     unsigned short port = 0;                 // the port it serves, as its start line says
     std::unique_ptr<ChildProcess> process;   // null when it never came up
 
-    std::string err() const { return readWholeFile(errPath); }
-    std::string out() const { return readWholeFile(outPath); }
+    std::string err() const { return readFile(errPath); }
+    std::string out() const { return readFile(outPath); }
     nlohmann::json report() const
     {
-        return nlohmann::json::parse(readWholeFile(reportPath), nullptr, false);
+        return nlohmann::json::parse(readFile(reportPath), nullptr, false);
     }
 };
 
@@ -82,7 +83,7 @@ Bridge startBridge(const std::string &name, std::vector<std::string> args)
 // One exchange: a request with keys, the frame that answers it, decoded by the player's
 // own decoder into objectTable.
 struct Exchange {
-    Client &client;
+    UdpClient &client;
     std::vector<unsigned char> frame;
 
     bool step(int keys)
@@ -157,7 +158,7 @@ TEST_F(MameBridge, LockStepServesTheTestProgramFrameByFrame)
 {
     Bridge bridge = startBridge("lockstep", {"--lockstep"});
     ASSERT_NE(bridge.process, nullptr) << bridge.err();
-    Client client(bridge.port);
+    UdpClient client(bridge.port);
     Exchange x{client, {}};
 
     // A datagram that is no request is counted and ignored.
@@ -246,7 +247,7 @@ TEST_F(MameBridge, RealTimeSendsFramesUntilItsLimit)
 {
     Bridge bridge = startBridge("realtime", {"--frames", "90"});
     ASSERT_NE(bridge.process, nullptr) << bridge.err();
-    Client client(bridge.port);
+    UdpClient client(bridge.port);
     client.request(0);
     std::vector<unsigned char> frame;
     int frames = 0;
@@ -284,7 +285,7 @@ TEST_F(MameBridge, RealPlayerPlaysTheTestProgramInLockStep)
     ChildProcess player({PLAYER_PROGRAM, address, "-F=" + trace, "-T=22"}, bridge.dir + "/player.out",
                         bridge.dir + "/player.err");
     int bridgeCode = bridge.process->wait(600);
-    EXPECT_TRUE(player.running()) << readWholeFile(bridge.dir + "/player.err");
+    EXPECT_TRUE(player.running()) << readFile(bridge.dir + "/player.err");
     player.signal(SIGKILL);
     player.wait(60);
     EXPECT_EQ(bridgeCode, 0) << bridge.err();
@@ -292,7 +293,7 @@ TEST_F(MameBridge, RealPlayerPlaysTheTestProgramInLockStep)
     // The listing, frame by frame (the trace's last few kilobytes stayed in the player's
     // buffer): the frame numbers of the dump headings, and wherever ship vectors (brightness 12) were drawn, the player read them as its
     // ship (the facing vector, orx=).
-    std::string text = readWholeFile(trace);
+    std::string text = readFile(trace);
     int frames = 0, withShip = 0, unread = 0, shots = 0, gaps = 0, last = -1;
     static const std::regex heading("\r\n\n'Frame ([0-9]+) t=");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), heading); it != std::sregex_iterator(); ++it) {
@@ -382,10 +383,10 @@ TEST_F(MameBridge, ErrorsNameWhatIsWrong)
         std::string base = dir + "/" + row.c.id;
         ChildProcess p(argv, base + ".out", base + ".err");
         EXPECT_EQ(p.wait(60), row.c.code) << row.c.id;
-        std::string err = readWholeFile(base + ".err");
+        std::string err = readFile(base + ".err");
         for (const std::string &needle : row.c.needles)
             EXPECT_NE(err.find(needle), std::string::npos) << row.c.id << ": no \"" << needle << "\" in\n" << err;
-        EXPECT_EQ(readWholeFile(base + ".out"), "") << row.c.id;
+        EXPECT_EQ(readFile(base + ".out"), "") << row.c.id;
     }
     udpClose(holder);
 }
