@@ -110,7 +110,7 @@ TEST(InstalledPrograms, EveryProgramIsInstalledWithItsPageAndTheDocuments)
     }
     EXPECT_EQ(files.count("./usr/" INSTALL_GAMESDIR "/asteroids-player-fastclock"), 0u)
         << "the test build of the player is installed";
-    for (const char *document : {"README.md", "docs/recording.md"})
+    for (const char *document : {"README.md", "docs/recording.md", "copyright", "changelog.gz"})
         EXPECT_EQ(files.count(std::string("./usr/share/doc/asteroids-player/") + document), 1u)
             << document << " is not installed:\n" << showSet(files);
 }
