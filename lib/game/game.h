@@ -129,6 +129,14 @@ struct GameStats {
     int wave;                // the wave reached
 };
 
+// Every game's statistics added up, the one place they are: number is the count of
+// games, wave the highest reached, best the best single game's score.
+struct GameTotals {
+    GameStats sum;
+    int best;
+};
+GameTotals gameTotals(const std::vector<GameStats> &games);
+
 struct Game {
     Random16 random;          // the arcade's shift register
     std::uint32_t framesPlayed;  // frames played since gameInit; the first is frame 1

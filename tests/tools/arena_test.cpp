@@ -12,22 +12,13 @@
 
 namespace {
 
-bool sameResult(const RunResult &a, const RunResult &b)
-{
-    return a.player == b.player && a.seed == b.seed && a.frames == b.frames && a.games == b.games &&
-           a.score == b.score && a.bestGame == b.bestGame && a.shipsLost == b.shipsLost &&
-           a.asteroids == b.asteroids && a.saucers == b.saucers && a.shots == b.shots &&
-           a.hyperspaceSurvived == b.hyperspaceSurvived && a.hyperspaceFailed == b.hyperspaceFailed &&
-           a.framesWithShip == b.framesWithShip;
-}
-
 TEST(Arena, SameSeedPlaysTheSameRunForEveryPlayer)
 {
     for (ArenaPlayer player : {ArenaPlayer::Real, ArenaPlayer::Idle, ArenaPlayer::Random, ArenaPlayer::Spin}) {
         std::vector<int> keysA, keysB;
         RunResult a = playRun(player, 11, 4000, nullptr, [&](int, int k) { keysA.push_back(k); });
         RunResult b = playRun(player, 11, 4000, nullptr, [&](int, int k) { keysB.push_back(k); });
-        EXPECT_TRUE(sameResult(a, b)) << arenaPlayerName(player);
+        EXPECT_TRUE(a == b) << arenaPlayerName(player);
         EXPECT_EQ(keysA, keysB) << arenaPlayerName(player);
         EXPECT_EQ(a.frames, 4000);
         EXPECT_GE(a.games, 1);
@@ -38,7 +29,7 @@ TEST(Arena, OtherSeedsPlayOtherRuns)
 {
     RunResult a = playRun(ArenaPlayer::Spin, 1, 4000);
     RunResult b = playRun(ArenaPlayer::Spin, 2, 4000);
-    EXPECT_FALSE(sameResult(a, b));
+    EXPECT_FALSE(a == b);
 }
 
 TEST(Arena, RealPlayerOutscoresEveryBaseline)
