@@ -13,11 +13,8 @@
 #include <string>
 #include <vector>
 
-constexpr int RUN_PACKET_SIZE = PACKET_SIZE;   // display list (1024), frame number, spare
-constexpr int RUN_FRAME_NUMBER_OFFSET = 2 * LIST_WORDS;
-
 struct RunFrame {
-    std::array<unsigned char, RUN_PACKET_SIZE> packet{};
+    std::array<unsigned char, FRAME_SIZE> packet{};
     int keys = -1;          // key byte of the request that drove this frame; -1 unknown
     int events = 0;         // EVENT_* bits of game/game.h (recordings only)
     int game = 0;           // game number from 1; 0 unknown

@@ -6,6 +6,8 @@
 // runs can go side by side.
 #pragma once
 
+#include "wire/wire.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -15,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-using Frame = std::array<std::uint8_t, 1026>;
+using Frame = std::array<std::uint8_t, FRAME_SIZE>;
 
 class FrameSource {
 public:

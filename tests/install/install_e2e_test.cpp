@@ -5,6 +5,7 @@
 // same tree by cpack and must hold exactly the installed files.
 #include "e2e/process.h"
 #include "version/version.h"
+#include "wire/wire.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -117,7 +118,7 @@ TEST(InstalledPrograms, PlayerPlaysTheServerAndTheViewerShowsTheRecording)
     ChildProcess server({program("asteroids-server"), "--lockstep", "--bind", "127.0.9.1", "--port", "1979", "--seed",
                          "1979", "--frames", std::to_string(FRAMES), "--report", report, "--record", recording},
                         dir + "/server.out", dir + "/server.err");
-    for (int i = 0; i < 500 && readWholeFile(dir + "/server.err").find(" game on ") == std::string::npos; ++i)
+    for (int i = 0; i < 500 && readWholeFile(dir + "/server.err").find(SERVING_WORDS) == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(server.running()) << readWholeFile(dir + "/server.err");
 

@@ -1,5 +1,6 @@
 // arena_test.cpp -- the arena: seeded runs repeat exactly, and its player is the real program's
 #include "arena.h"
+#include "display/recording.h"
 #include "e2e/process.h"
 #include "e2e/loopback.h"
 
@@ -66,7 +67,7 @@ TEST(Arena, PlayerIsTheRealProgramsCycle)
     player.wait(60);
 
     std::string recording = readWholeFile(recordPath);
-    constexpr size_t HEADER = 16, RECORD = 1042;
+    constexpr size_t HEADER = RECORD_HEADER_SIZE, RECORD = RECORD_SIZE;
     ASSERT_EQ(recording.size(), HEADER + FRAMES * RECORD);
     std::vector<int> recorded;
     for (size_t i = 0; i < FRAMES; ++i)

@@ -3,6 +3,7 @@
 // The server runs as a child process on an address of each test's own; the tests talk to
 // it over real loopback sockets: UDP for the game, HTTP for the live view.
 #include "e2e/process.h"
+#include "wire/wire.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -42,7 +43,7 @@ struct WatchServer {
         std::vector<std::string> argv{SERVER_PROGRAM, "--bind", addr, "--port", "0"};
         argv.insert(argv.end(), args.begin(), args.end());
         process = std::make_unique<ChildProcess>(argv, dir + "/out", dir + "/err");
-        std::regex game(" game on [0-9.]+:([0-9]+)"), watch("watch it at http://[0-9.]+:([0-9]+)/");
+        std::regex game(SERVING_WORDS + std::string("[0-9.]+:([0-9]+)")), watch("watch it at http://[0-9.]+:([0-9]+)/");
         for (int i = 0; i < 12000 && process->running(); ++i) {   // two minutes: a generous bound
             std::string err = readWholeFile(dir + "/err");
             std::smatch g, w;

@@ -77,7 +77,7 @@ RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames, const std:
     result.player = player;
     result.seed = seed;
     int keys = KEY_ALWAYS;  // the first request presses nothing
-    unsigned char packet[PACKET_SIZE];
+    unsigned char packet[FRAME_SIZE];
     for (int frame = 1; frame <= frames; ++frame) {
         if (onKeys)
             onKeys(frame, keys);
