@@ -43,12 +43,9 @@ struct FrameView {
     std::vector<ObjectView> objects;
 };
 
-// Puts the player back to its start-up state (tables, counters, decoder state, ShotTab)
-// before the first frame of a run.
-void startAnalysis();
-
-// Runs the player's cycle on one 1026-byte packet and copies its results into view,
-// with path points up to pathFrames frames ahead.
+// Runs the player's cycle on one packet (FRAME_SIZE bytes) and copies its results into
+// view, with path points up to pathFrames frames ahead.  The player starts a run with
+// startQuietPlayer (cycle/cycle.h).
 void analyseFrame(const unsigned char *packet, int pathFrames, FrameView &view);
 
 // The ObjectKind of an object tag.

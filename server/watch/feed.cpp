@@ -1,6 +1,7 @@
 // feed.cpp -- the hand-off ring, the feed's thread (the player's cycle, the record) and the pages' queues
 #include "feed.h"
 
+#include "cycle/cycle.h"
 #include "display/analysis.h"
 #include "display/picture.h"
 #include "display/record.h"
@@ -168,7 +169,7 @@ void pageQueuePut(PageQueue &page, std::shared_ptr<const std::string> message)
 
 void feedStart(bool lockstep, std::uint32_t seed)
 {
-    startAnalysis();
+    startQuietPlayer();
     helloHead = "\"lockstep\":" + std::string(lockstep ? "true" : "false") + ",\"seed\":" + std::to_string(seed) +
                 ",\"pathStep\":" + std::to_string(PATH_SAMPLE_STEP) + ",\"pageQueue\":" +
                 std::to_string(PAGE_QUEUE_FRAMES);

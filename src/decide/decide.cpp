@@ -17,9 +17,7 @@ int wantHyperspace = 0;
 
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 57.29577950560105;
 constexpr double SHOT_DANGER_DISTANCE = 30;  // a foreign shot this close: jump
-constexpr int OWN_SHOT_MARK = 42;            // fireLock of a shot seen leaving our muzzle
 constexpr double IMPACT_FACTOR = 0.9;        // next position closer than 0.9 * radius: jump
 constexpr double THRUST_X = 512;             // the middle of the screen
 constexpr double THRUST_Y = 512;

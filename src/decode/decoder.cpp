@@ -24,7 +24,6 @@ namespace {
 constexpr int LAST_WORD = LIST_WORDS - 1;
 // No honest list needs more steps than it has words; more means its jumps loop.
 constexpr int MAX_INSTRUCTIONS = LIST_WORDS;
-constexpr double DEGREES_PER_RADIAN = 57.29577950560105;
 
 constexpr int OP_LABS = 0xA;
 constexpr int OP_HALT = 0xB;

@@ -39,10 +39,7 @@ std::string TraceCapture::text()
 void resetEverything()
 {
     fakeReset();
-    resetPlayerState();
-    traceFile = nullptr;
-    traceFlags = 0;
-    consoleOut = stderr;
+    startQuietPlayer();
 }
 
 std::string readFile(const std::string &path)

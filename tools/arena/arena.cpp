@@ -70,7 +70,7 @@ RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames, const std:
 {
     auto game = std::make_unique<Game>();
     gameInit(*game, seed);
-    resetPlayerState();
+    startQuietPlayer();
     Rng random = rngSeeded(seed ^ 0xA5A5A5A5u);
 
     RunResult result{};
