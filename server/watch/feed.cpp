@@ -1,8 +1,8 @@
 // feed.cpp -- the hand-off ring, the feed's thread (the player's cycle, the record) and the pages' queues
 #include "feed.h"
 
+#include "analysis/analysis.h"
 #include "cycle/cycle.h"
-#include "display/analysis.h"
 #include "display/picture.h"
 #include "display/record.h"
 #include "display/shapes.h"

@@ -3,6 +3,7 @@
 
 #include "page.h"
 
+#include "analysis/analysis.h"
 #include "cycle/cycle.h"
 
 #include <algorithm>

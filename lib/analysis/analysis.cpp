@@ -1,5 +1,5 @@
 // analysis.cpp -- the player's cycle run on recorded frames, its results copied out
-#include "display/analysis.h"
+#include "analysis/analysis.h"
 
 #include "cycle/cycle.h"
 #include "decide/aim.h"
