@@ -181,12 +181,6 @@ bool readRecording(const std::string &path, RecordedRun &run, std::string &error
     return slurp(path, bytes, error) && parseRecording(bytes, run, error);
 }
 
-bool readPlayerTrace(const std::string &path, RecordedRun &run, std::string &error)
-{
-    std::string text;
-    return slurp(path, text, error) && parsePlayerTrace(text, run, error);
-}
-
 bool readRun(const std::string &path, RecordedRun &run, std::string &error)
 {
     std::string bytes;

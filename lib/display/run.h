@@ -35,11 +35,9 @@ struct RecordedRun {
 // error when the file cannot be read or is no recording.
 bool readRecording(const std::string &path, RecordedRun &run, std::string &error);
 
-// Reads the frame dumps of a player trace file (their hex lines need trace flag 1 as
-// well as 4); each frame takes the key byte of the request line written before it.
-bool readPlayerTrace(const std::string &path, RecordedRun &run, std::string &error);
-
-// Either of the two, told apart by the recording's magic bytes.
+// Either a recording or the frame dumps of a player trace file (their hex lines need
+// trace flag 1 as well as 4; each frame takes the key byte of the request line written
+// before it), told apart by the recording's magic bytes.
 bool readRun(const std::string &path, RecordedRun &run, std::string &error);
 
 // The same from bytes already in memory (the tests feed these).

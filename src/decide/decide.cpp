@@ -58,7 +58,7 @@ bool impactDanger(int count)
 
 } // namespace
 
-// Called by the main loop once per cycle, after tracking, with the five decision flags
+// Called by playFrame once per cycle, after tracking, with the five decision flags
 // at 0.  Runs prediction and selection; with a ship, aims at the target (if any) and
 // decides hyperspace and thrust.  Leaves its results in the decision flags and in the
 // objectTable fields that the called steps write.
