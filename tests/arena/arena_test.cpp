@@ -1,5 +1,6 @@
 // arena_test.cpp -- the arena: seeded runs repeat exactly, and its player is the real program's
 #include "arena.h"
+#include "display/recording.h"
 #include "game/random.h"
 #include "support/process.h"
 #include "support/loopback.h"
@@ -15,22 +16,13 @@
 
 namespace {
 
-bool sameResult(const RunResult &a, const RunResult &b)
-{
-    return a.player == b.player && a.seed == b.seed && a.frames == b.frames && a.games == b.games &&
-           a.score == b.score && a.bestGame == b.bestGame && a.shipsLost == b.shipsLost &&
-           a.asteroids == b.asteroids && a.saucers == b.saucers && a.shots == b.shots &&
-           a.hyperspaceSurvived == b.hyperspaceSurvived && a.hyperspaceFailed == b.hyperspaceFailed &&
-           a.framesWithShip == b.framesWithShip;
-}
-
 TEST(Arena, SameSeedPlaysTheSameRunForEveryPlayer)
 {
     for (ArenaPlayer player : {ArenaPlayer::Real, ArenaPlayer::Idle, ArenaPlayer::Random, ArenaPlayer::Spin}) {
         std::vector<int> keysA, keysB;
         RunResult a = playRun(player, 11, 4000, nullptr, [&](int, int k) { keysA.push_back(k); });
         RunResult b = playRun(player, 11, 4000, nullptr, [&](int, int k) { keysB.push_back(k); });
-        EXPECT_TRUE(sameResult(a, b)) << arenaPlayerName(player);
+        EXPECT_TRUE(a == b) << arenaPlayerName(player);
         EXPECT_EQ(keysA, keysB) << arenaPlayerName(player);
         EXPECT_EQ(a.frames, 4000);
         EXPECT_GE(a.games, 1);
@@ -122,7 +114,7 @@ TEST(Arena, PlayerIsTheRealProgramsCycle)
     player.wait(60);
 
     std::string recording = readFile(recordPath);
-    constexpr size_t HEADER = 16, RECORD = 1042;
+    constexpr size_t HEADER = RECORD_HEADER_SIZE, RECORD = RECORD_SIZE;
     ASSERT_EQ(recording.size(), HEADER + FRAMES * RECORD);
     std::vector<int> recorded;
     for (size_t i = 0; i < FRAMES; ++i)

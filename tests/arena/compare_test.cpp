@@ -2,6 +2,7 @@
 #include "compare.h"
 #include "support/process.h"
 #include "support/programs.h"
+#include "report.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -21,26 +22,26 @@ struct Run {
     int asteroids;
 };
 
-// A result file as the arena writes it (before --jobs too: the same keys).
+// A result file as the arena writes it.
 std::string writeResult(const std::string &path, const std::vector<Run> &runs)
 {
     nlohmann::json json = {{"frames", runs.empty() ? 0 : runs[0].frames},
                            {"seeds", runs.size()},
-                           {"firstSeed", runs.empty() ? 0 : runs[0].seed}};
+                           {"first_seed", runs.empty() ? 0 : runs[0].seed}};
     for (const Run &r : runs)
         json["runs"].push_back({{"player", r.player},
                                 {"seed", r.seed},
                                 {"frames", r.frames},
                                 {"games", 1},
                                 {"score", r.score},
-                                {"bestGame", r.score},
-                                {"shipsLost", r.lost},
-                                {"asteroidsDestroyed", r.asteroids},
-                                {"saucersDestroyed", 0},
-                                {"shotsFired", 100},
-                                {"hyperspaceSurvived", 0},
-                                {"hyperspaceFailed", 0},
-                                {"framesWithShip", r.frames}});
+                                {"best_game", r.score},
+                                {"ships_lost", r.lost},
+                                {"asteroids_destroyed", r.asteroids},
+                                {"saucers_destroyed", 0},
+                                {"shots_fired", 100},
+                                {"hyperspace_survived", 0},
+                                {"hyperspace_failed", 0},
+                                {"frames_with_ship", r.frames}});
     std::ofstream(path) << json.dump(2) << "\n";
     return path;
 }
@@ -115,6 +116,53 @@ TEST(Compare, HandMadeResults)
         for (const std::string &text : c.shown)
             EXPECT_NE(shown.find(text), std::string::npos) << c.id << ": wanted \"" << text << "\" in\n" << shown;
     }
+}
+
+// Every JSON an arena wrote reads back: today's (snake_case, as written from the results
+// themselves), the camelCase of the arena before, and the first arena's, with only the
+// counts compare needs.  A run without one of those is refused.
+TEST(Compare, ResultFilesOfEveryStyleLoad)
+{
+    RunResult full{ArenaPlayer::Spin, 7, 6000, 3, 14250, 6010, 11, 412, 2, 3011, 4, 1, 5123};
+    const std::string dir = freshTestDir("arena-json-styles");
+    std::ofstream(dir + "/today.json") << tableJson({full}, {ArenaPlayer::Spin}, 6000, 1).dump(2);
+    struct Style {
+        const char *id;
+        std::string json;
+        bool loads;
+        RunResult expected;
+    };
+    RunResult counted{ArenaPlayer::Real, 5, 37000, 0, 101230, 0, 9, 1003, 0, 0, 0, 0, 0};
+    const Style STYLES[] = {
+        {"today", readFile(dir + "/today.json"), true, full},
+        {"camelCase", R"({"frames": 6000, "seeds": 1, "firstSeed": 7, "runs": [{"player": "spin", "seed": 7,
+            "frames": 6000, "games": 3, "score": 14250, "bestGame": 6010, "shipsLost": 11,
+            "asteroidsDestroyed": 412, "saucersDestroyed": 2, "shotsFired": 3011, "hyperspaceSurvived": 4,
+            "hyperspaceFailed": 1, "framesWithShip": 5123}]})", true, full},
+        {"first arena", R"({"runs": [{"player": "real", "seed": 5, "frames": 37000, "score": 101230,
+            "shipsLost": 9, "asteroidsDestroyed": 1003}]})", true, counted},
+        {"no score", R"({"runs": [{"player": "real", "seed": 5, "frames": 37000, "shipsLost": 9,
+            "asteroidsDestroyed": 1003}]})", false, {}},
+        {"no runs", R"({"frames": 6000})", false, {}},
+    };
+    for (const Style &style : STYLES) {
+        const std::string path = dir + "/" + style.id + ".json";
+        std::ofstream(path) << style.json;
+        std::vector<RunRow> rows;
+        std::string error;
+        ASSERT_EQ(readRuns(path, &rows, &error), style.loads) << style.id << ": " << error;
+        if (!style.loads) {
+            EXPECT_NE(error.find(path), std::string::npos) << style.id << ": " << error;
+            continue;
+        }
+        ASSERT_EQ(rows.size(), 1u) << style.id;
+        EXPECT_EQ(rows[0].player, arenaPlayerName(style.expected.player)) << style.id;
+        EXPECT_TRUE(rows[0].run == style.expected) << style.id;
+    }
+
+    long long fields[RESULT_FIELDS];
+    resultToFields(full, fields);
+    EXPECT_TRUE(resultFromFields(fields) == full);
 }
 
 // The interval comes from Student's t with n - 1 degrees of freedom: for the

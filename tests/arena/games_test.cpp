@@ -19,12 +19,12 @@ std::string framesOf(std::uint32_t seed, int frames)
     auto game = std::make_unique<Game>();
     gameInit(*game, seed);
     std::string all;
-    unsigned char packet[PACKET_SIZE];
+    unsigned char packet[FRAME_SIZE];
     for (int frame = 1; frame <= frames; ++frame) {
-        int keys = (frame % 7 == 0 ? BUTTON_LEFT : 0) | (frame % 300 < 40 ? BUTTON_THRUST : 0) | (frame % 2 ? BUTTON_FIRE : 0);
+        int keys = (frame % 7 == 0 ? KEY_LEFT : 0) | (frame % 300 < 40 ? KEY_THRUST : 0) | (frame % 2 ? KEY_FIRE : 0);
         gameStep(*game, keys);
         gameDraw(*game, packet);
-        all.append(reinterpret_cast<const char *>(packet), PACKET_SIZE);
+        all.append(reinterpret_cast<const char *>(packet), FRAME_SIZE);
     }
     return all;
 }

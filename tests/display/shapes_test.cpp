@@ -26,11 +26,11 @@ std::map<int, int> addressesCalled()
         ++called[address];
         return false;
     };
-    unsigned char packet[PACKET_SIZE];
+    unsigned char packet[FRAME_SIZE];
     Picture picture;
     for (int frame = 0; frame < 40000 && (game.games.size() < 2 || frame < 8000); ++frame) {
-        int keys = frame % 2 == 0 ? BUTTON_FIRE : BUTTON_LEFT;
-        gameStep(game, frame % 400 == 0 ? keys | BUTTON_HYPERSPACE : keys);
+        int keys = frame % 2 == 0 ? KEY_FIRE : KEY_LEFT;
+        gameStep(game, frame % 400 == 0 ? keys | KEY_HYPERSPACE : keys);
         gameDraw(game, packet);
         drawDisplayList(packet, record, picture);
     }
@@ -141,7 +141,7 @@ class CopyrightLine : public ::testing::TestWithParam<CopyrightCase> {};
 TEST_P(CopyrightLine, StandsWhereTheArcadeDrawsItAtItsSize)
 {
     Game g = gameBefore(GetParam().before);
-    unsigned char packet[PACKET_SIZE];
+    unsigned char packet[FRAME_SIZE];
     gameDraw(g, packet);
     SubroutineShapes shapes = gameShapes();
     Picture picture;

@@ -206,7 +206,7 @@ TEST_P(BareCall, SameObjectsAndKeysAsWithALabsBeforeIt)
     int gamesOver = 0, shipLast = 0;
     for (int f = 0; f < c.frames; ++f) {
         gameStep(g, keys);
-        std::vector<unsigned char> packet(PACKET_SIZE);
+        std::vector<unsigned char> packet(FRAME_SIZE);
         gameDraw(g, packet.data());
         playFrame(packet.data());
         bare.push_back(afterFrame());

@@ -22,7 +22,7 @@ constexpr double NOSES[17][2] = {
 // Draws the game's current frame and decodes it; returns the packet.
 std::vector<unsigned char> drawAndDecode(const Game &g)
 {
-    std::vector<unsigned char> packet(PACKET_SIZE);
+    std::vector<unsigned char> packet(FRAME_SIZE);
     gameDraw(g, packet.data());
     decodeFrame(packet.data());
     return packet;
@@ -243,7 +243,7 @@ TEST(Display, ShipOutlineStructureInEveryDirection)
                 g.ship.dir = static_cast<std::uint8_t>(d);
                 g.ship.thrusting = thrust;
                 g.framesPlayed = static_cast<std::uint32_t>(frame);
-                std::vector<unsigned char> packet(PACKET_SIZE);
+                std::vector<unsigned char> packet(FRAME_SIZE);
                 gameDraw(g, packet.data());
                 std::vector<Instruction> list = instructions(packet);
                 std::string at = "direction " + std::to_string(d) + " frame " + std::to_string(frame) +
@@ -343,7 +343,7 @@ TEST_P(ListTail, TextScoresAndReserveShips)
     g.score = c.score;
     g.highScore = std::max(c.score, c.finishedHigh);
     g.finishedHighScore = c.finishedHigh;
-    std::vector<unsigned char> packet(PACKET_SIZE);
+    std::vector<unsigned char> packet(FRAME_SIZE);
     gameDraw(g, packet.data());
     std::vector<Instruction> list = instructions(packet);
     auto labsAt = [&](int x, int y) {
@@ -443,11 +443,11 @@ TEST(Display, EveryFrameOfAGameShowsWhatItHolds)
     const int frames = 40000;
     int haltMax = 0;
     for (int f = 0; f < frames; ++f) {
-        int keys = (f / 50) % 4 == 0 ? BUTTON_LEFT : ((f / 50) % 4 == 1 ? BUTTON_THRUST | BUTTON_RIGHT : 0);
+        int keys = (f / 50) % 4 == 0 ? KEY_LEFT : ((f / 50) % 4 == 1 ? KEY_THRUST | KEY_RIGHT : 0);
         if (f % 4 == 0)
-            keys |= BUTTON_FIRE;
+            keys |= KEY_FIRE;
         if (f % 1700 == 1699)
-            keys |= BUTTON_HYPERSPACE;
+            keys |= KEY_HYPERSPACE;
         gameStep(g, keys);
         std::vector<unsigned char> packet = drawAndDecode(g);
         if (f == 0)

@@ -20,13 +20,13 @@ struct TurnCase {
 };
 
 const TurnCase TURN_CASES[] = {
-    {"left_adds_3", 0, BUTTON_LEFT, 1, 3},
-    {"right_takes_3", 0, BUTTON_RIGHT, 1, 253},
-    {"both_left_wins", 10, BUTTON_LEFT | BUTTON_RIGHT, 1, 13},
-    {"left_wraps", 254, BUTTON_LEFT, 1, 1},
-    {"right_wraps", 1, BUTTON_RIGHT, 1, 254},
-    {"full_turn_in_86_frames", 0, BUTTON_LEFT, 86, 2},
-    {"no_key_no_turn", 7, BUTTON_THRUST, 5, 7},
+    {"left_adds_3", 0, KEY_LEFT, 1, 3},
+    {"right_takes_3", 0, KEY_RIGHT, 1, 253},
+    {"both_left_wins", 10, KEY_LEFT | KEY_RIGHT, 1, 13},
+    {"left_wraps", 254, KEY_LEFT, 1, 1},
+    {"right_wraps", 1, KEY_RIGHT, 1, 254},
+    {"full_turn_in_86_frames", 0, KEY_LEFT, 86, 2},
+    {"no_key_no_turn", 7, KEY_THRUST, 5, 7},
 };
 
 class Turn : public ::testing::TestWithParam<TurnCase> {};
@@ -47,9 +47,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Turn, ::testing::ValuesIn(TURN_CASES),
 TEST(Keys, DoNothingWhileTheShipIsOutOfPlay)
 {
     Game g = quietGame();
-    play(g, BUTTON_HYPERSPACE);
+    play(g, KEY_HYPERSPACE);
     ASSERT_EQ(g.ship.state, ShipState::Hyperspace);
-    play(g, BUTTON_LEFT | BUTTON_THRUST | BUTTON_FIRE, 20);
+    play(g, KEY_LEFT | KEY_THRUST | KEY_FIRE, 20);
     EXPECT_EQ(g.ship.dir, 0);
     EXPECT_EQ(g.ship.vx, 0);
     EXPECT_EQ(shotsInFlight(g.shipShots, MAX_SHIP_SHOTS), 0);
@@ -57,7 +57,7 @@ TEST(Keys, DoNothingWhileTheShipIsOutOfPlay)
     Game h = quietGame();
     loseShip(h);
     ASSERT_EQ(h.ship.state, ShipState::Exploding);
-    play(h, BUTTON_LEFT | BUTTON_FIRE | BUTTON_HYPERSPACE, 20);
+    play(h, KEY_LEFT | KEY_FIRE | KEY_HYPERSPACE, 20);
     EXPECT_EQ(h.ship.state, ShipState::Exploding);
     EXPECT_EQ(h.ship.dir, 0);
     EXPECT_EQ(shotsInFlight(h.shipShots, MAX_SHIP_SHOTS), 0);
@@ -72,7 +72,7 @@ TEST(Thrust, GrowsOnEvenFramesOnly)
     g.ship.dir = 32;   // both components 90
     for (int i = 0; i < 8; ++i) {
         int before = g.ship.vx;
-        play(g, BUTTON_THRUST);
+        play(g, KEY_THRUST);
         int expected = before + (g.framesPlayed % 2 == 0 ? 2 * 90 : 0);
         EXPECT_EQ(g.ship.vx, expected) << "frame " << g.framesPlayed;
         EXPECT_EQ(g.ship.vy, g.ship.vx);
@@ -101,7 +101,7 @@ TEST_P(Clamp, HoldsEachAxisNearSixtyFourEighths)
     const ClampCase &c = GetParam();
     Game g = quietGame();
     g.ship.dir = static_cast<std::uint8_t>(c.dir);
-    play(g, BUTTON_THRUST, 400);
+    play(g, KEY_THRUST, 400);
     ASSERT_EQ(g.ship.state, ShipState::Alive);
     EXPECT_EQ(g.ship.vx, c.expectVx);
     EXPECT_EQ(g.ship.vy, c.expectVy);
@@ -181,7 +181,7 @@ TEST(Drag, NoneWhileThrusting)
     Game g = quietGame();
     g.ship.dir = 64;   // thrust along +y only
     g.ship.vx = 12800;
-    play(g, BUTTON_THRUST, 10);
+    play(g, KEY_THRUST, 10);
     EXPECT_EQ(g.ship.vx, 12800);
     EXPECT_GT(g.ship.vy, 0);
 }
@@ -214,7 +214,7 @@ TEST_P(ShipMotion, MovesByTheHighByteRoundedDown)
     g.ship.vy = c.v;
     int x = g.ship.x;
     int y = g.ship.y;
-    play(g, BUTTON_LEFT);
+    play(g, KEY_LEFT);
     EXPECT_EQ(g.ship.x, x + c.expectMove);
     EXPECT_EQ(g.ship.y, y + c.expectMove);
 }
@@ -247,9 +247,9 @@ const ShotCase SHOT_CASES[] = {
     {"clamped_at_111", 0, 60 * 256, 0, false, 111, 0, 94 + 111, 0},
     {"moving_backwards", 128, 40 * 256, 0, false, -23, 0, -94 - 23, 0},
     {"high_byte_rounded_down", 0, -1, 0, false, 62, 0, 94 + 62, 0},
-    {"fire_before_left_turn", 0, 0, BUTTON_LEFT, false, 63, 0, 157, 0},
-    {"fire_before_right_turn", 64, 0, BUTTON_RIGHT, true, 0, 63, 0, 157},
-    {"fire_before_thrust", 0, 200, BUTTON_THRUST, true, 63, 0, 157, 0},
+    {"fire_before_left_turn", 0, 0, KEY_LEFT, false, 63, 0, 157, 0},
+    {"fire_before_right_turn", 64, 0, KEY_RIGHT, true, 0, 63, 0, 157},
+    {"fire_before_thrust", 0, 200, KEY_THRUST, true, 63, 0, 157, 0},
 };
 
 class ShotLaunch : public ::testing::TestWithParam<ShotCase> {};
@@ -264,7 +264,7 @@ TEST_P(ShotLaunch, SpeedAndStartPoint)
     g.ship.vx = c.shipVx;
     int x = g.ship.x;
     int y = g.ship.y;
-    play(g, BUTTON_FIRE | c.keys);
+    play(g, KEY_FIRE | c.keys);
     const Shot &s = g.shipShots[0];
     ASSERT_TRUE(s.used);
     EXPECT_EQ(s.vx, c.expectVx);
@@ -283,7 +283,7 @@ TEST(ShotLife, SixtyNineToSeventyTwoFrames)
     for (int phase = 0; phase < 4; ++phase) {
         Game g = quietGame();
         play(g, 0, phase);
-        play(g, BUTTON_FIRE);
+        play(g, KEY_FIRE);
         int frames = 1;
         while (g.shipShots[0].used) {
             play(g, 0);
@@ -301,13 +301,13 @@ TEST(ShotLife, SixtyNineToSeventyTwoFrames)
 TEST(ShotFire, NeedsAReleaseAndStopsAtFour)
 {
     Game held = quietGame();
-    play(held, BUTTON_FIRE, 30);
+    play(held, KEY_FIRE, 30);
     EXPECT_EQ(shotsInFlight(held.shipShots, MAX_SHIP_SHOTS), 1);
     EXPECT_EQ(held.games.back().shotsFired, 1);
 
     Game tapped = quietGame();
     for (int i = 0; i < 12; ++i) {
-        play(tapped, BUTTON_FIRE);
+        play(tapped, KEY_FIRE);
         EXPECT_EQ(shotsInFlight(tapped.shipShots, MAX_SHIP_SHOTS), std::min(i + 1, 4)) << "frame " << i;
         play(tapped, 0);
     }
@@ -319,12 +319,12 @@ TEST(ShotFire, ASlotFreesWhenAShotEnds)
 {
     Game g = quietGame();
     for (int i = 0; i < 4; ++i) {
-        play(g, BUTTON_FIRE);
+        play(g, KEY_FIRE);
         play(g, 0);
     }
     play(g, 0, 72);
     ASSERT_EQ(shotsInFlight(g.shipShots, MAX_SHIP_SHOTS), 0);
-    play(g, BUTTON_FIRE);
+    play(g, KEY_FIRE);
     EXPECT_EQ(shotsInFlight(g.shipShots, MAX_SHIP_SHOTS), 1);
 }
 
@@ -366,7 +366,7 @@ TEST(Hyperspace, FailuresFollowTheAsteroidCount)
         for (int j = 0; j < jumps; ++j) {
             g.ship.state = ShipState::Alive;
             g.ships = 3;
-            play(g, BUTTON_HYPERSPACE);
+            play(g, KEY_HYPERSPACE);
             ASSERT_EQ(g.ship.state, ShipState::Hyperspace);
             play(g, 0, HYPERSPACE_FRAMES - 1);
             ASSERT_EQ(g.ship.state, ShipState::Hyperspace);
@@ -439,7 +439,7 @@ TEST(Hyperspace, LandsWithTheOldLowBytes)
         g.ships = 3;
         g.ship.x = (g.ship.x & ~0xFF) | 0xF8;
         g.ship.y = (g.ship.y & ~0xFF) | 0x07;
-        play(g, BUTTON_HYPERSPACE);
+        play(g, KEY_HYPERSPACE);
         play(g, 0, HYPERSPACE_FRAMES);
         ASSERT_NE(g.ship.state, ShipState::Hyperspace);
         EXPECT_EQ(g.ship.x & 0xFF, 0xF8);

@@ -9,6 +9,7 @@
 #include "support/process.h"
 #include "support/programs.h"
 #include "version/version.h"
+#include "wire/wire.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

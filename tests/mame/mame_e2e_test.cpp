@@ -10,6 +10,7 @@
 #include "support/server_process.h"
 #include "support/programs.h"
 #include "version/version.h"
+#include "wire/wire.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -25,13 +26,7 @@
 
 namespace {
 
-constexpr int FRAME_BYTES = 1026;
 constexpr int RECEIVE_MS = 30000;     // a frame is late only on a machine that has stalled
-constexpr int KEY_HYPERSPACE = 0x01;
-constexpr int KEY_FIRE = 0x02;
-constexpr int KEY_THRUST = 0x04;
-constexpr int KEY_RIGHT = 0x08;
-constexpr int KEY_LEFT = 0x10;
 
 const std::string TESTROM = MAME_TESTROM_DIR;
 
@@ -74,7 +69,7 @@ Bridge startBridge(const std::string &name, std::vector<std::string> args)
         args.insert(args.end(), {"--port", "0"});
     argv.insert(argv.end(), args.begin(), args.end());
     b.process = std::make_unique<ChildProcess>(argv, b.outPath, b.errPath);
-    if (waitForText(b.errPath, " game on ", *b.process, 600) && (b.port = servedPort(b.err())) != 0)
+    if (waitForText(b.errPath, SERVING_WORDS, *b.process, 600) && (b.port = servedPort(b.err())) != 0)
         return b;
     b.process.reset();
     return b;
@@ -89,7 +84,7 @@ struct Exchange {
     bool step(int keys)
     {
         client.request(keys);
-        if (client.receive(frame, RECEIVE_MS) != FRAME_BYTES)
+        if (client.receive(frame, RECEIVE_MS) != FRAME_SIZE)
             return false;
         decodeFrame(frame.data());
         return true;
@@ -161,8 +156,12 @@ TEST_F(MameBridge, LockStepServesTheTestProgramFrameByFrame)
     UdpClient client(bridge.port);
     Exchange x{client, {}};
 
-    // A datagram that is no request is counted and ignored.
-    client.sendRaw("hello");
+    // A datagram that is no request is counted and ignored, as by the game server: another
+    // word, another length, a last byte other than 0.
+    const std::string NO_REQUESTS[] = {"hello", std::string("kelvor\x02\x01", 8), std::string("kelvor\x02", 7),
+                                       std::string("kelvor\x02\0\0", 9), std::string("KELVOR\x02\0", 8)};
+    for (const std::string &datagram : NO_REQUESTS)
+        client.sendRaw(datagram);
 
     // Idle frames: the test program's list, with consecutive numbers and both halves.
     int sent = 0;
@@ -235,7 +234,7 @@ TEST_F(MameBridge, LockStepServesTheTestProgramFrameByFrame)
     EXPECT_EQ(r["mode"], "lock-step");
     EXPECT_EQ(r["frames_sent"], sent);
     EXPECT_EQ(r["requests"], sent);
-    EXPECT_EQ(r["ignored_datagrams"], 1);
+    EXPECT_EQ(r["ignored_datagrams"], std::size(NO_REQUESTS));
     ASSERT_EQ(r["games"].size(), 1u);
     EXPECT_EQ(r["games"][0]["finished"], false);
     EXPECT_NE(bridge.out().find("asteroids-mame report: lock-step"), std::string::npos) << bridge.out();
@@ -251,7 +250,7 @@ TEST_F(MameBridge, RealTimeSendsFramesUntilItsLimit)
     client.request(0);
     std::vector<unsigned char> frame;
     int frames = 0;
-    while (frames < 90 && client.receive(frame, RECEIVE_MS) == FRAME_BYTES)
+    while (frames < 90 && client.receive(frame, RECEIVE_MS) == FRAME_SIZE)
         ++frames;
     EXPECT_EQ(frames, 90) << "one request is enough for every frame";
     EXPECT_EQ(bridge.process->wait(60), 0) << bridge.err();

@@ -106,8 +106,8 @@ TEST(ServerPlay, ThePlayerScoresAgainstTheServer)
             reinterpret_cast<const unsigned char *>(recording.data()) + RECORD_HEADER_SIZE + i * RECORD_SIZE);
         ASSERT_EQ(r.frameIndex, static_cast<std::uint32_t>(i));
         ASSERT_EQ(r.keys & 0x40, 0x40) << "frame " << i;
-        fire += (r.keys & BUTTON_FIRE) != 0;
-        turn += (r.keys & (BUTTON_LEFT | BUTTON_RIGHT)) != 0;
+        fire += (r.keys & KEY_FIRE) != 0;
+        turn += (r.keys & (KEY_LEFT | KEY_RIGHT)) != 0;
     }
     EXPECT_GT(fire, 0);
     EXPECT_GT(turn, 0);

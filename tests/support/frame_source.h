@@ -2,9 +2,11 @@
 //
 // It answers every request with the next frame of its script (the last one again once
 // the script is used up) and keeps every request it received.  Each source binds port
-// 1979 of a loopback address of its own (e2e/loopback.h), so that tests and whole test
+// 1979 of a loopback address of its own (support/loopback.h), so that tests and whole test
 // runs can go side by side.
 #pragma once
+
+#include "wire/wire.h"
 
 #include <array>
 #include <atomic>
@@ -15,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-using Frame = std::array<std::uint8_t, 1026>;
+using Frame = std::array<std::uint8_t, FRAME_SIZE>;
 
 class FrameSource {
 public:

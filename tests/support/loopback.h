@@ -7,6 +7,7 @@
 #pragma once
 
 #include "support/process.h"
+#include "wire/wire.h"
 
 #include <cstdint>
 #include <functional>
@@ -48,4 +49,4 @@ struct OwnAddressProcess {
 // another run is tried again on a fresh address.
 OwnAddressProcess startOnOwnAddress(const std::function<std::vector<std::string>(const std::string &)> &argvFor,
                                     const std::string &outPath, const std::string &errPath,
-                                    const std::string &readyText = " game on ");
+                                    const std::string &readyText = SERVING_WORDS);

@@ -4,12 +4,14 @@
 #include "support/loopback.h"
 #include "support/programs.h"
 
+#include "wire/wire.h"
+
 #include <regex>
 
 unsigned short servedPort(const std::string &err)
 {
     std::smatch m;
-    static const std::regex line(" game on [0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+:([0-9]+)");
+    static const std::regex line(SERVING_WORDS + std::string("[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+:([0-9]+)"));
     return std::regex_search(err, m, line) ? static_cast<unsigned short>(std::stoi(m[1])) : 0;
 }
 
@@ -24,7 +26,7 @@ RunningServer startServer(const std::string &name, const std::vector<std::string
     argv.push_back("--port");
     argv.push_back("0");
     s.process = std::make_unique<ChildProcess>(argv, s.outPath, s.errPath);
-    if (waitForText(s.errPath, " game on ", *s.process) && (s.port = servedPort(readFile(s.errPath))) != 0)
+    if (waitForText(s.errPath, SERVING_WORDS, *s.process) && (s.port = servedPort(readFile(s.errPath))) != 0)
         return s;
     s.process.reset();
     return s;

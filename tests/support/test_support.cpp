@@ -39,8 +39,5 @@ std::string TraceCapture::text()
 void resetEverything()
 {
     fakeReset();
-    resetPlayerState();
-    traceFile = nullptr;
-    traceFlags = 0;
-    consoleOut = stderr;
+    startQuietPlayer();
 }

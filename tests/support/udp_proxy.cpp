@@ -2,6 +2,7 @@
 #include "support/udp_proxy.h"
 
 #include "support/loopback.h"
+#include "wire/wire.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int FRAME_BYTES = 1026;
 constexpr int POLL_MS = 10;
 
 // A loopback UDP socket bound to address:port; throws when it cannot be had.
@@ -140,8 +140,8 @@ void UdpProxy::handle(int way, std::vector<std::uint8_t> bytes, Clock::time_poin
 {
     Way &w = ways_[way];
     long index = w.counts.received++;
-    if (way == TO_PLAYER && bytes.size() == FRAME_BYTES)
-        framesIn_.push_back(bytes[1024]);
+    if (way == TO_PLAYER && bytes.size() == FRAME_SIZE)
+        framesIn_.push_back(bytes[FRAME_NUMBER_AT]);
     if (outageOn(now)) {
         w.counts.lostInOutage += 1;
         return;
@@ -190,8 +190,8 @@ void UdpProxy::emit(int way, const Pending &p, Clock::time_point now)
         w.counts.sent += 1;
         if (outageStarted_)
             w.counts.sentAfterOutage += 1;
-        if (way == TO_PLAYER && p.bytes.size() == FRAME_BYTES)
-            framesOut_.push_back(p.bytes[1024]);
+        if (way == TO_PLAYER && p.bytes.size() == FRAME_SIZE)
+            framesOut_.push_back(p.bytes[FRAME_NUMBER_AT]);
         if (way == TO_PLAYER && !outageStarted_ && outage_.afterFrames > 0 && w.counts.sent >= outage_.afterFrames) {
             outageStarted_ = true;
             outageEnd_ = now + std::chrono::milliseconds(outage_.milliseconds);

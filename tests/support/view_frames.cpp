@@ -1,6 +1,8 @@
 // view_frames.cpp -- hand-built frames and recordings for the viewer's tests
 #include "support/view_frames.h"
 
+#include "display/recording.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -47,9 +49,9 @@ DisplayList &digits(DisplayList &list, int x, int y, const char *text)
 
 std::string recordingBytes(const std::vector<RunFrame> &frames, std::uint32_t seed)
 {
-    std::string s = "ASTREC1\n";
+    std::string s = RECORD_MAGIC;
     put32(s, seed);
-    put32(s, 1042);
+    put32(s, RECORD_SIZE);
     for (const RunFrame &f : frames) {
         s += static_cast<char>(f.keys < 0 ? 0x40 : f.keys);
         s += static_cast<char>(f.events);

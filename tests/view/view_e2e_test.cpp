@@ -86,7 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"png_of_a_frame", {"--png", "7", "-o", "@/f.png"}, 0, "frame 7: .*f\\.png", "f.png"},
         CliCase{"frame_past_the_end", {"--svg", "60"}, 1, "frame 60 is past the run's last frame", nullptr},
         CliCase{"svg_and_png_at_once", {"--svg", "1", "--png", "1"}, 2, "excludes", nullptr},
-        CliCase{"count_of_nothing", {"--count", "0"}, 2, "count", nullptr}),
+        CliCase{"count_of_nothing", {"--count", "0"}, 2, "count", nullptr},
+        CliCase{"svg_without_two_layers", {"--svg", "7", "--hide", "paths", "--hide", "keys", "-o", "@/h.svg"}, 0,
+                "frame 7: .*h\\.svg", "h.svg"},
+        CliCase{"hide_an_unknown_layer", {"--svg", "7", "--hide", "rocks"}, 2, "--hide: rocks not in .*vectors", nullptr}),
     caseId);
 
 TEST(ViewProgramFiles, RefusesWhatItCannotRead)

@@ -5,6 +5,7 @@
 #include "support/process.h"
 #include "support/udp_client.h"
 #include "support/programs.h"
+#include "wire/wire.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -44,7 +45,7 @@ struct WatchServer {
         std::vector<std::string> argv{SERVER_PROGRAM, "--bind", addr, "--port", "0"};
         argv.insert(argv.end(), args.begin(), args.end());
         process = std::make_unique<ChildProcess>(argv, dir + "/out", dir + "/err");
-        std::regex game(" game on [0-9.]+:([0-9]+)"), watch("watch it at http://[0-9.]+:([0-9]+)/");
+        std::regex game(SERVING_WORDS + std::string("[0-9.]+:([0-9]+)")), watch("watch it at http://[0-9.]+:([0-9]+)/");
         for (int i = 0; i < 12000 && process->running(); ++i) {   // two minutes: a generous bound
             std::string err = readFile(dir + "/err");
             std::smatch g, w;

@@ -6,6 +6,7 @@
 // 32-bit loader WINE32, default /usr/lib/wine/wine, in the same prefix).  Without
 // WINEPREFIX a throw-away prefix is made for the run.  The Linux players (PLAYER_FASTCLOCK
 // and its real-clock twin) play the same frames for the comparison of keys and trace.
+#include "display/recording.h"
 #include "support/frame_source.h"
 #include "support/loopback.h"
 #include "support/player_process.h"
@@ -320,7 +321,7 @@ ServerRun playServer(std::vector<std::string> argv, const std::string &name, int
 // records of 1042 bytes, the key byte first), or -1 when they are the same.
 long firstDifferentFrame(const std::string &a, const std::string &b)
 {
-    constexpr std::size_t HEADER = 16, RECORD = 1042;
+    constexpr std::size_t HEADER = RECORD_HEADER_SIZE, RECORD = RECORD_SIZE;
     for (std::size_t at = HEADER; at < std::max(a.size(), b.size()); at += RECORD)
         if (at >= a.size() || at >= b.size() || a.compare(at, RECORD, b, at, RECORD) != 0)
             return static_cast<long>((at - HEADER) / RECORD);
@@ -351,7 +352,7 @@ TEST_P(EachWindowsBuild, PlaysTheGameServerWithTheKeysOfTheLinuxBuild)
     EXPECT_GT(json["totals"]["score"].get<long long>(), 0) << readFile(windows.dir + "/out");
 
     std::string windowsRecording = readFile(windows.recording), linuxRecording = readFile(linux.recording);
-    EXPECT_EQ(windowsRecording.size(), 16u + 1042u * FRAMES);
+    EXPECT_EQ(windowsRecording.size(), RECORD_HEADER_SIZE + RECORD_SIZE * std::size_t{FRAMES});
     EXPECT_EQ(firstDifferentFrame(windowsRecording, linuxRecording), -1)
         << "the " << build.id << " player's keys or frames differ from the Linux build's (recordings "
         << windows.recording << " and " << linux.recording << ")";

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,17 +27,42 @@ bool arenaPlayerFromName(const std::string &name, ArenaPlayer *player);
 struct RunResult {
     ArenaPlayer player;
     std::uint32_t seed;
-    int frames;             // frames played
-    int games;              // games started, the unfinished last one included
-    long long score;        // points of all its games
-    int bestGame;           // the best single game's score
-    int shipsLost;
-    int asteroids;          // destroyed by the player, all sizes
-    int saucers;
-    int shots;
-    int hyperspaceSurvived;
-    int hyperspaceFailed;
-    int framesWithShip;     // frames in which the ship was in play
+    long long frames;             // frames played
+    long long games;              // games started, the unfinished last one included
+    long long score;              // points of all its games
+    long long bestGame;           // the best single game's score
+    long long shipsLost;
+    long long asteroids;          // destroyed by the player, all sizes
+    long long saucers;
+    long long shots;
+    long long hyperspaceSurvived;
+    long long hyperspaceFailed;
+    long long framesWithShip;     // frames in which the ship was in play
+
+    bool operator==(const RunResult &) const = default;
+};
+
+// Every count of a RunResult, listed once: its key in the JSON (snake_case, as in every
+// JSON the programs write) and its member.  Packing a result for pipes and MPI, the JSON,
+// and reading the JSON back all walk this list.  required: a file without it is not an
+// arena's (the first arenas wrote only these and the player and seed).
+struct RunCount {
+    const char *key;
+    long long RunResult::*member;
+    bool required;
+};
+inline constexpr RunCount RUN_COUNTS[] = {
+    {"frames", &RunResult::frames, true},
+    {"games", &RunResult::games, false},
+    {"score", &RunResult::score, true},
+    {"best_game", &RunResult::bestGame, false},
+    {"ships_lost", &RunResult::shipsLost, true},
+    {"asteroids_destroyed", &RunResult::asteroids, true},
+    {"saucers_destroyed", &RunResult::saucers, false},
+    {"shots_fired", &RunResult::shots, false},
+    {"hyperspace_survived", &RunResult::hyperspaceSurvived, false},
+    {"hyperspace_failed", &RunResult::hyperspaceFailed, false},
+    {"frames_with_ship", &RunResult::framesWithShip, false},
 };
 
 // Plays one run of the given number of frames from the seed.  progress, when set, is
@@ -53,8 +79,9 @@ struct ArenaTask {
     std::uint32_t seed;
 };
 
-// A RunResult as whole numbers, to pass between processes (pipes, MPI messages).
-constexpr int RESULT_FIELDS = 13;
+// A RunResult as whole numbers, to pass between processes (pipes, MPI messages): the
+// player, the seed, then RUN_COUNTS in order.
+constexpr int RESULT_FIELDS = 2 + static_cast<int>(std::size(RUN_COUNTS));
 void resultToFields(const RunResult &result, long long fields[RESULT_FIELDS]);
 RunResult resultFromFields(const long long fields[RESULT_FIELDS]);
 

@@ -1,5 +1,5 @@
 // analysis.cpp -- the player's cycle run on recorded frames, its results copied out
-#include "display/analysis.h"
+#include "analysis/analysis.h"
 
 #include "cycle/cycle.h"
 #include "decide/aim.h"
@@ -13,10 +13,6 @@
 #include <cstring>
 
 namespace {
-
-// Frames ahead at which aiming reads the target's path: its distance / 8.9, as aiming
-// computes it, modulo the path's length.
-constexpr double LEAD_FACTOR = 0.11235955056179775;
 
 int indexIn(const GameObject *record)
 {
@@ -39,14 +35,6 @@ int kindOfTag(std::int32_t tag)
     }
 }
 
-void startAnalysis()
-{
-    traceFile = nullptr;
-    traceFlags = 0;
-    resetPlayerState();
-    computeShotTab();
-}
-
 void analyseFrame(const unsigned char *packet, int pathFrames, FrameView &view)
 {
     playFrame(packet);
@@ -62,8 +50,7 @@ void analyseFrame(const unsigned char *packet, int pathFrames, FrameView &view)
             view.shipIndex = i;
     view.targetIndex = indexIn(target);
     if (ship != nullptr && target != nullptr) {
-        double dx = target->x - ship->x, dy = target->y - ship->y;
-        int k = static_cast<int>(std::sqrt(dx * dx + dy * dy) * LEAD_FACTOR) % PATH_LENGTH;
+        int k = aimLead(*ship, *target);
         view.aimed = true;
         view.aimX = pathPointX(*target, k);
         view.aimY = pathPointY(*target, k);

@@ -1,9 +1,8 @@
-// analysis.h -- what the player's own code made of each frame: objects, paths, target, keys
+// view.h -- what the overlays show of the player's own work on a frame: objects, paths,
+// target, keys
 //
-// The viewer feeds every frame of a run through playFrame(), the player's cycle from
-// decoding to the assembled keys, in file order from the first frame, so that tracking
-// and the fire locks see the history they saw in play.  After each frame it copies what
-// the overlays show out of the player's globals.
+// Filled by the analysis (analysis/analysis.h), which runs the player's cycle; read by
+// the frame records, the pages and the pictures, which need nothing of the player.
 #pragma once
 
 #include <cstdint>
@@ -42,14 +41,3 @@ struct FrameView {
     int frameCounter;        // the player's FrameCounter after this frame
     std::vector<ObjectView> objects;
 };
-
-// Puts the player back to its start-up state (tables, counters, decoder state, ShotTab)
-// before the first frame of a run.
-void startAnalysis();
-
-// Runs the player's cycle on one 1026-byte packet and copies its results into view,
-// with path points up to pathFrames frames ahead.
-void analyseFrame(const unsigned char *packet, int pathFrames, FrameView &view);
-
-// The ObjectKind of an object tag.
-int kindOfTag(std::int32_t tag);
