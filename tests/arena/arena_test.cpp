@@ -63,7 +63,7 @@ TEST_P(SeedGame, IsTheRun)
         RunResult b = playRun(player, same, FRAMES, nullptr, [&](int, int k) { keysB.push_back(k); });
         EXPECT_EQ(b.seed, same);
         b.seed = a.seed;
-        EXPECT_TRUE(sameResult(a, b)) << arenaPlayerName(player) << " on seeds " << seed << " and " << same;
+        EXPECT_TRUE(a == b) << arenaPlayerName(player) << " on seeds " << seed << " and " << same;
         EXPECT_EQ(keysA, keysB) << arenaPlayerName(player) << " on seeds " << seed << " and " << same;
     }
 
@@ -74,7 +74,7 @@ TEST_P(SeedGame, IsTheRun)
     playRun(ArenaPlayer::Real, seed, FRAMES, nullptr, [&](int, int k) { keysA.push_back(k); });
     playRun(ArenaPlayer::Real, other, FRAMES, nullptr, [&](int, int k) { keysB.push_back(k); });
     EXPECT_NE(keysA, keysB) << "seeds " << seed << " and " << other;
-    EXPECT_FALSE(sameResult(playRun(ArenaPlayer::Spin, seed, FRAMES), playRun(ArenaPlayer::Spin, other, FRAMES)))
+    EXPECT_FALSE(playRun(ArenaPlayer::Spin, seed, FRAMES) == playRun(ArenaPlayer::Spin, other, FRAMES))
         << "seeds " << seed << " and " << other;
 }
 
