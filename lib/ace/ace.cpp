@@ -1,0 +1,696 @@
+// ace.cpp -- the ace: following what the frames show, and deciding the keys
+#include "ace/ace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int SPEED_MIN = -31;
+constexpr int SPEED_MAX = 31;
+constexpr int ROCK_SPEED_MIN = 6;          // an asteroid's axis is never slower
+constexpr int SAUCER_VX = 16;              // eighths per frame across
+constexpr int SHOT_FRAMES_MAX = 72;
+constexpr int SHOT_TIMER_TICKS = 18;       // a shot's timer, run down every fourth frame
+constexpr int MAX_TURN_FRAMES = 43;        // half a turn
+constexpr int THREAT_HORIZON = 90;         // frames looked ahead for what will hit the ship
+constexpr int KEEP_ROCKS = 4;              // asteroids left alive so that saucers come
+
+// Collision radii in quarter units (the rules' table).
+constexpr int SHOT_VS_ROCK[3] = {132, 72, 42};
+constexpr int SHIP_VS_ROCK[3] = {160, 100, 70};
+constexpr int SHOT_VS_SAUCER[2] = {72, 42};   // large, small
+constexpr int SAUCER_VS_SHIP[2] = {79, 61};
+constexpr int SHOT_VS_SHIP = 42;
+
+int wrap(int v, int size) { return ((v % size) + size) % size; }
+
+// The nearest copy of v to near, in a world of the given size.
+int unwrapNear(int v, int near, int size)
+{
+    int d = wrap(v - near + size / 2, size) - size / 2;
+    return near + d;
+}
+
+double unwrapNear(double v, double near, int size)
+{
+    double d = v - near;
+    d -= size * std::floor(d / size + 0.5);
+    return near + d;
+}
+
+// A new axis: every velocity of the allowed range fits a sight at screen coordinate s.
+void axisStart(AceAxis &a, int s, int vmin, int vmax, int minMagnitude)
+{
+    a.alive = 0;
+    for (int v = vmin; v <= vmax; ++v) {
+        if (std::abs(v) < minMagnitude)
+            continue;
+        int i = v - SPEED_MIN;
+        a.alive |= std::uint64_t{1} << i;
+        a.lo[i] = 8 * s;
+        a.hi[i] = 8 * s + 7;
+    }
+}
+
+// Moves every fitting interval on by dt frames and keeps what a sight at screen
+// coordinate s allows.  False when nothing fits any more.
+bool axisSee(AceAxis &a, int s, int dt, int size)
+{
+    std::uint64_t alive = 0;
+    for (int i = 0; i < AceAxis::SPEEDS; ++i) {
+        if (!(a.alive >> i & 1))
+            continue;
+        int v = i + SPEED_MIN;
+        int lo = a.lo[i] + v * dt, hi = a.hi[i] + v * dt;
+        int mid = (lo + hi) / 2;
+        int olo = unwrapNear(8 * s, mid, size);
+        int ohi = olo + 7;
+        lo = std::max(lo, olo);
+        hi = std::min(hi, ohi);
+        if (lo > hi)
+            continue;
+        a.lo[i] = lo;
+        a.hi[i] = hi;
+        alive |= std::uint64_t{1} << i;
+    }
+    if (alive == 0)
+        return false;
+    a.alive = alive;
+    return true;
+}
+
+// The best guess of an axis: the middle of all fitting positions and velocities.
+void axisEstimate(const AceAxis &a, double *pos, double *vel, double *spread, double *vspread)
+{
+    int lo = 1 << 30, hi = -(1 << 30), vlo = 99, vhi = -99;
+    for (int i = 0; i < AceAxis::SPEEDS; ++i) {
+        if (!(a.alive >> i & 1))
+            continue;
+        int v = i + SPEED_MIN;
+        lo = std::min(lo, a.lo[i]);
+        hi = std::max(hi, a.hi[i]);
+        vlo = std::min(vlo, v);
+        vhi = std::max(vhi, v);
+    }
+    *pos = (lo + hi) / 2.0;
+    *vel = (vlo + vhi) / 2.0;
+    *spread = std::max(*spread, (hi - lo) / 2.0);
+    *vspread = std::max(*vspread, (vhi - vlo) / 2.0);
+}
+
+void estimate(AceTrack &t)
+{
+    t.spread = 0;
+    t.vspread = 0;
+    axisEstimate(t.ax, &t.x, &t.vx, &t.spread, &t.vspread);
+    axisEstimate(t.ay, &t.y, &t.vy, &t.spread, &t.vspread);
+}
+
+// A screen y as the world's y in eighths (screen y 128 is world 0).
+int worldY(int screenY) { return screenY - 128; }
+
+bool hits(int ax, int ay, int bx, int by, int r)
+{
+    return collides(ax, ay, bx, by, r);
+}
+
+int lifeOfShot(long long firedFrame)
+{
+    // The timer runs down on frames divisible by 4, after the frame it was fired in.
+    int r = static_cast<int>(firedFrame & 3);
+    return SHOT_TIMER_TICKS * 4 - r;
+}
+
+// What a shot fired now from (x, y) at rest in direction d does: its first drawn place
+// and its velocity, eighths.
+void shotStart(int x, int y, int d, int *sx, int *sy, int *vx, int *vy)
+{
+    int cx = cosOf(d), cy = sinOf(d);
+    *vx = std::clamp(cx / 2, -SHOT_MAX_SPEED, SHOT_MAX_SPEED);
+    *vy = std::clamp(cy / 2, -SHOT_MAX_SPEED, SHOT_MAX_SPEED);
+    *sx = wrap(x + cx / 2 + cx / 4 + *vx, WORLD_W);
+    *sy = wrap(y + cy / 2 + cy / 4 + *vy, WORLD_H);
+}
+
+// A target for the aim: where it is now and how it moves, and how sure that is.
+struct Target {
+    double x, y, vx, vy;
+    double spread, vspread;
+    int radius;          // a shot against it, quarter units
+    double cost;         // what hitting it is worth: lower is better
+    int threat;          // frames until it hits the ship, 0 for never
+    bool saucer;
+    int index;
+};
+
+} // namespace
+
+AcePlayer::AcePlayer()
+{
+    dirs_.set();
+}
+
+int AcePlayer::direction() const
+{
+    // The middle of the fitting directions, going round from a gap.
+    if (dirs_.none())
+        return 0;
+    int start = 0;
+    for (int d = 0; d < 256; ++d)
+        if (!dirs_[d] && dirs_[(d + 1) & 255]) {
+            start = (d + 1) & 255;
+            break;
+        }
+    int n = 0;
+    while (n < 256 && dirs_[(start + n) & 255])
+        ++n;
+    return (start + (n - 1) / 2) & 255;
+}
+
+int AcePlayer::play(const unsigned char *frame, int length)
+{
+    readScene(frame, length, &scene_);
+    if (!scene_.valid) {
+        ++counts_.badFrames;
+        return keys_;
+    }
+    ++counts_.frames;
+    int dt = 1;
+    if (started_) {
+        dt = (scene_.frameNumber - lastFrameNumber_) & 255;
+        if (dt == 0)
+            return keys_;   // the same frame again
+        if (dt != 1)
+            ++counts_.framesMissed;
+    }
+    started_ = true;
+    lastFrameNumber_ = scene_.frameNumber;
+    clock_ += dt;
+    counts_.bestScore = std::max(counts_.bestScore, scene_.score);
+
+    track(scene_, dt);
+    keys_ = decide(scene_);
+    if ((keys_ & BUTTON_FIRE) && scene_.ship)
+        ++counts_.shotsFired;
+    if ((keys_ & BUTTON_HYPERSPACE) && scene_.ship)
+        ++counts_.hyperspace;
+    return keys_;
+}
+
+void AcePlayer::track(const Scene &s, int dt)
+{
+    trackShip(s, dt);
+    trackRocks(s, dt);
+    trackSaucer(s, dt);
+    trackShots(s, dt);
+}
+
+// The ship: its place to the eighth (it never thrusts, so it sits where it appeared, and a
+// jump keeps the low bytes), and its direction as the set of steps that fit the drawn nose
+// and every turn since.
+void AcePlayer::trackShip(const Scene &s, int dt)
+{
+    if (!s.ship) {
+        if (shipSeen_ || s.debris || s.playerText || s.gameOver)
+            shipWasAway_ = true;
+        shipSeen_ = false;
+        return;
+    }
+    int sx = s.shipX, sy = worldY(s.shipY);
+    if (shipWasAway_ && s.shipX == SHIP_START_X / 8 && sy == SHIP_START_Y / 8) {
+        shipX_ = SHIP_START_X;
+        shipY_ = SHIP_START_Y;
+        shipExact_ = true;
+    } else if (!(shipX_ / 8 == sx && shipY_ / 8 == sy && shipExact_)) {
+        // After a jump the low bytes are the old ones: one place in the drawn square fits.
+        shipExact_ = false;
+        shipX_ = 8 * sx + 4;
+        shipY_ = 8 * sy + 4;
+        if (lowX_ >= 0 && lowY_ >= 0) {
+            for (int x = 8 * sx; x < 8 * sx + 8; ++x)
+                for (int y = 8 * sy; y < 8 * sy + 8; ++y)
+                    if ((x & 0xFF) == lowX_ && (y & 0xFF) == lowY_) {
+                        shipX_ = x;
+                        shipY_ = y;
+                        shipExact_ = true;
+                    }
+        }
+    }
+    lowX_ = shipX_ & 0xFF;
+    lowY_ = shipY_ & 0xFF;
+
+    std::bitset<256> fit;
+    for (int d = 0; d < 256; ++d) {
+        int qx, qy;
+        shipFacing(d, &qx, &qy);
+        if (qx == s.noseX && qy == s.noseY)
+            fit[d] = true;
+    }
+    if (shipSeen_ && dt == 1) {
+        int turn = (keys_ & BUTTON_LEFT) ? TURN_STEP : (keys_ & BUTTON_RIGHT) ? -TURN_STEP : 0;
+        std::bitset<256> turned;
+        for (int d = 0; d < 256; ++d)
+            if (dirs_[d])
+                turned[(d + turn) & 255] = true;
+        dirs_ = turned & fit;
+    } else {
+        dirs_ &= fit;   // the direction is never reset: what fitted before still narrows it
+    }
+    if (dirs_.none())
+        dirs_ = fit;
+    if (dirs_.none())
+        dirs_.set();
+    shipSeen_ = true;
+    shipWasAway_ = false;
+}
+
+void AcePlayer::trackRocks(const Scene &s, int dt)
+{
+    for (int i = 0; i < rockCount_; ++i)
+        rocks_[i].matched = false;
+    // Pairs of an old track and a new sight, nearest first.
+    struct Pair {
+        double d;
+        int track, sight;
+    };
+    Pair pairs[SCENE_MAX_ROCKS * SCENE_MAX_ROCKS];
+    int n = 0;
+    for (int t = 0; t < rockCount_; ++t) {
+        const AceTrack &r = rocks_[t];
+        double px = r.x + r.vx * dt, py = r.y + r.vy * dt;
+        for (int k = 0; k < s.rockCount; ++k) {
+            if (s.rocks[k].size != r.size)
+                continue;
+            double ox = 8 * s.rocks[k].x + 3.5, oy = 8 * worldY(s.rocks[k].y) + 3.5;
+            double dx = std::fabs(unwrapNear(ox, px, WORLD_W) - px);
+            double dy = std::fabs(unwrapNear(oy, py, WORLD_H) - py);
+            double bound = 24 + r.spread + (r.vspread + 2) * dt;
+            if (dx <= bound && dy <= bound)
+                pairs[n++] = Pair{dx + dy, t, k};
+        }
+    }
+    std::sort(pairs, pairs + n, [](const Pair &a, const Pair &b) { return a.d < b.d; });
+    int trackOf[SCENE_MAX_ROCKS];
+    std::fill(trackOf, trackOf + SCENE_MAX_ROCKS, -1);
+    bool used[SCENE_MAX_ROCKS] = {};
+    for (int i = 0; i < n; ++i) {
+        if (used[pairs[i].track] || trackOf[pairs[i].sight] >= 0)
+            continue;
+        used[pairs[i].track] = true;
+        trackOf[pairs[i].sight] = pairs[i].track;
+    }
+    AceTrack next[SCENE_MAX_ROCKS];
+    for (int k = 0; k < s.rockCount; ++k) {
+        AceTrack t;
+        const SceneRock &sight = s.rocks[k];
+        int sy = worldY(sight.y);
+        bool fresh = trackOf[k] < 0;
+        if (!fresh) {
+            t = rocks_[trackOf[k]];
+            AceAxis ax = t.ax, ay = t.ay;
+            if (axisSee(ax, sight.x, dt, WORLD_W) && axisSee(ay, sy, dt, WORLD_H)) {
+                t.ax = ax;
+                t.ay = ay;
+                t.seen += 1;
+            } else {
+                fresh = true;
+            }
+        }
+        if (fresh) {
+            t.size = sight.size;
+            t.seen = 1;
+            axisStart(t.ax, sight.x, SPEED_MIN, SPEED_MAX, ROCK_SPEED_MIN);
+            axisStart(t.ay, sy, SPEED_MIN, SPEED_MAX, ROCK_SPEED_MIN);
+        }
+        t.matched = true;
+        estimate(t);
+        if (t.seen == 1) {
+            t.vx = 0;   // nothing known yet: assume nothing
+            t.vy = 0;
+            t.vspread = 16;
+        }
+        next[k] = t;
+    }
+    rockCount_ = s.rockCount;
+    std::copy(next, next + rockCount_, rocks_);
+}
+
+// The saucer: across at 2 units a frame, level or 2 units up or down, a new course on the
+// frame number's beat.
+void AcePlayer::trackSaucer(const Scene &s, int dt)
+{
+    if (!s.saucer) {
+        saucer_ = false;
+        return;
+    }
+    AceTrack &t = saucerTrack_;
+    int sy = worldY(s.saucerY);
+    bool fresh = !saucer_ || t.size != (s.saucerSmall ? 1 : 0);
+    if (!fresh) {
+        // On the beat every vertical speed fits again, from wherever it was.
+        bool beat = false;
+        for (int f = 0; f < dt; ++f)
+            if (((s.frameNumber - f) & 255) % SAUCER_COURSE_FRAMES == 0)
+                beat = true;
+        if (beat) {
+            int lo = 1 << 30, hi = -(1 << 30);
+            for (int i = 0; i < AceAxis::SPEEDS; ++i)
+                if (t.ay.alive >> i & 1) {
+                    lo = std::min(lo, t.ay.lo[i]);
+                    hi = std::max(hi, t.ay.hi[i]);
+                }
+            t.ay.alive = 0;
+            for (int v : {-SAUCER_VX, 0, SAUCER_VX}) {
+                int i = v - SPEED_MIN;
+                t.ay.alive |= std::uint64_t{1} << i;
+                t.ay.lo[i] = lo;
+                t.ay.hi[i] = hi;
+            }
+        }
+        AceAxis ax = t.ax, ay = t.ay;
+        if (axisSee(ax, s.saucerX, dt, 1 << 20) && axisSee(ay, sy, dt, WORLD_H)) {
+            t.ax = ax;
+            t.ay = ay;
+            t.seen += 1;
+        } else {
+            fresh = true;
+        }
+    }
+    if (fresh) {
+        t.size = s.saucerSmall ? 1 : 0;
+        t.seen = 1;
+        axisStart(t.ax, s.saucerX, -SAUCER_VX, SAUCER_VX, SAUCER_VX);
+        axisStart(t.ay, sy, -SAUCER_VX, SAUCER_VX, 0);
+        // Only -16, 0 and 16 fit the vertical speed; it enters level.
+        t.ay.alive &= (std::uint64_t{1} << (-SAUCER_VX - SPEED_MIN)) | (std::uint64_t{1} << (0 - SPEED_MIN)) |
+                      (std::uint64_t{1} << (SAUCER_VX - SPEED_MIN));
+        // It enters at the edge it flies away from.
+        std::uint64_t right = std::uint64_t{1} << (SAUCER_VX - SPEED_MIN);
+        std::uint64_t left = std::uint64_t{1} << (-SAUCER_VX - SPEED_MIN);
+        if (s.saucerX < 64)
+            t.ax.alive &= right;
+        else if (s.saucerX > 1023 - 64)
+            t.ax.alive &= left;
+    }
+    saucer_ = true;
+    estimate(t);
+}
+
+// Shots: ours are known from the frame they leave; the saucer's from two sights.
+void AcePlayer::trackShots(const Scene &s, int dt)
+{
+    bool sightUsed[SCENE_MAX_SHOTS] = {};
+    AceShot next[SCENE_MAX_SHOTS];
+    int n = 0;
+    for (int i = 0; i < shotCount_; ++i) {
+        AceShot sh = shots_[i];
+        double px = sh.x + sh.vx * dt, py = sh.y + sh.vy * dt;
+        int best = -1;
+        double bestD = 0;
+        for (int k = 0; k < s.shotCount; ++k) {
+            if (sightUsed[k])
+                continue;
+            double ox = 8 * s.shots[k].x + 3.5, oy = 8 * worldY(s.shots[k].y) + 3.5;
+            double dx = std::fabs(unwrapNear(ox, px, WORLD_W) - px);
+            double dy = std::fabs(unwrapNear(oy, py, WORLD_H) - py);
+            double bound = sh.velocityKnown ? 24 : 120 * dt;
+            if (dx <= bound && dy <= bound && (best < 0 || dx + dy < bestD)) {
+                best = k;
+                bestD = dx + dy;
+            }
+        }
+        if (best < 0)
+            continue;
+        sightUsed[best] = true;
+        double ox = 8 * s.shots[best].x + 3.5, oy = 8 * worldY(s.shots[best].y) + 3.5;
+        ox = unwrapNear(ox, px, WORLD_W);
+        oy = unwrapNear(oy, py, WORLD_H);
+        if (!sh.velocityKnown) {
+            sh.vx = (ox - sh.x) / dt;
+            sh.vy = (oy - sh.y) / dt;
+            sh.velocityKnown = true;
+            sh.x = ox;
+            sh.y = oy;
+        } else {
+            // Keep the exact place while the drawing agrees with it.
+            sh.x = px;
+            sh.y = py;
+            if (std::floor(px / 8) != std::floor(ox / 8) || std::floor(py / 8) != std::floor(oy / 8)) {
+                sh.x = ox;
+                sh.y = oy;
+            }
+        }
+        sh.x = wrap(static_cast<int>(std::lround(sh.x)), WORLD_W) + (sh.x - std::lround(sh.x));
+        sh.y = wrap(static_cast<int>(std::lround(sh.y)), WORLD_H) + (sh.y - std::lround(sh.y));
+        next[n++] = sh;
+    }
+    // New shots: ours when FIRE went down with the ship in play and one appears where it
+    // would, the saucer's otherwise.
+    bool fired = (keys_ & BUTTON_FIRE) && s.ship && shipSeen_;
+    for (int k = 0; k < s.shotCount && n < SCENE_MAX_SHOTS; ++k) {
+        if (sightUsed[k])
+            continue;
+        AceShot sh{};
+        sh.x = 8 * s.shots[k].x + 3.5;
+        sh.y = 8 * worldY(s.shots[k].y) + 3.5;
+        sh.born = clock_;
+        sh.life = SHOT_FRAMES_MAX;
+        if (fired && dt == 1) {
+            // The direction it left with was the one before this frame's turn.
+            int turn = (keys_ & BUTTON_LEFT) ? TURN_STEP : (keys_ & BUTTON_RIGHT) ? -TURN_STEP : 0;
+            std::bitset<256> fit;
+            int bx = 0, by = 0, bvx = 0, bvy = 0;
+            for (int d = 0; d < 256; ++d) {
+                if (!dirs_[(d + turn) & 255])
+                    continue;
+                int sx, sy, vx, vy;
+                shotStart(shipX_, shipY_, d, &sx, &sy, &vx, &vy);
+                if (sx / 8 == s.shots[k].x && sy / 8 == worldY(s.shots[k].y)) {
+                    fit[(d + turn) & 255] = true;
+                    bx = sx, by = sy, bvx = vx, bvy = vy;
+                }
+            }
+            if (fit.any()) {
+                sh.mine = true;
+                sh.velocityKnown = true;
+                sh.x = bx;
+                sh.y = by;
+                sh.vx = bvx;
+                sh.vy = bvy;
+                sh.life = lifeOfShot(clock_);
+                if (shipExact_)
+                    dirs_ = fit;
+                fired = false;
+            }
+        }
+        if (!sh.mine && saucer_) {
+            // The saucer's: it left a quarter of a direction vector ahead of the saucer and
+            // moved once; guess its velocity from that until a second sight tells.
+            double dx = unwrapNear(sh.x, saucerTrack_.x, WORLD_W) - saucerTrack_.x;
+            double dy = unwrapNear(sh.y, saucerTrack_.y, WORLD_H) - saucerTrack_.y;
+            double len = std::hypot(dx, dy);
+            if (len > 1) {
+                sh.vx = dx / len * 63 + saucerTrack_.vx;
+                sh.vy = dy / len * 63 + saucerTrack_.vy;
+            }
+        }
+        next[n++] = sh;
+    }
+    shotCount_ = n;
+    std::copy(next, next + n, shots_);
+}
+
+int AcePlayer::decide(const Scene &s)
+{
+    if (!s.ship)
+        return 0;
+    const int px = shipX_, py = shipY_;
+    const int dir = direction();
+    const bool fireReady = !(keys_ & BUTTON_FIRE);
+    int mineInFlight = 0;
+    for (int i = 0; i < shotCount_; ++i)
+        if (shots_[i].mine)
+            ++mineInFlight;
+
+    // Everything that can be hit, and when it would hit the ship.
+    Target targets[SCENE_MAX_ROCKS + 1];
+    int nt = 0;
+    int field = s.rockCount + s.explosionCount;
+    for (int i = 0; i < rockCount_; ++i) {
+        const AceTrack &r = rocks_[i];
+        Target t{r.x, r.y, r.vx, r.vy, r.spread, r.vspread, SHOT_VS_ROCK[r.size], 0, 0, false, i};
+        for (int m = 1; m <= THREAT_HORIZON; ++m) {
+            int rx = wrap(static_cast<int>(std::lround(r.x + r.vx * m)), WORLD_W);
+            int ry = wrap(static_cast<int>(std::lround(r.y + r.vy * m)), WORLD_H);
+            int margin = 8 + static_cast<int>((r.spread + r.vspread * m) / 2);
+            if (hits(px, py, rx, ry, SHIP_VS_ROCK[r.size] + margin)) {
+                t.threat = m;
+                break;
+            }
+        }
+        targets[nt++] = t;
+    }
+    if (saucer_) {
+        const AceTrack &u = saucerTrack_;
+        Target t{u.x, u.y, u.vx, u.vy, u.spread, u.vspread, SHOT_VS_SAUCER[u.size], 0, 0, true, -1};
+        for (int m = 1; m <= THREAT_HORIZON; ++m) {
+            int ux = static_cast<int>(std::lround(u.x + u.vx * m));
+            int uy = wrap(static_cast<int>(std::lround(u.y + u.vy * m)), WORLD_H);
+            if (ux < 0 || ux >= WORLD_W)
+                break;
+            if (hits(px, py, ux, uy, SAUCER_VS_SHIP[u.size] + 16 + static_cast<int>(u.vspread * m / 2))) {
+                t.threat = m;
+                break;
+            }
+        }
+        targets[nt++] = t;
+    }
+
+    // Our shots in flight: which target each will take, and when.
+    int claimedAt[SCENE_MAX_ROCKS + 1];
+    std::fill(claimedAt, claimedAt + nt, 0);
+    for (int i = 0; i < shotCount_; ++i) {
+        const AceShot &sh = shots_[i];
+        if (!sh.mine)
+            continue;
+        int left = sh.life - static_cast<int>(clock_ - sh.born);
+        for (int m = 1; m <= left; ++m) {
+            int sx = wrap(static_cast<int>(std::lround(sh.x + sh.vx * m)), WORLD_W);
+            int sy = wrap(static_cast<int>(std::lround(sh.y + sh.vy * m)), WORLD_H);
+            int hit = -1;
+            for (int t = 0; t < nt && hit < 0; ++t) {
+                const Target &g = targets[t];
+                int gx = wrap(static_cast<int>(std::lround(g.x + g.vx * m)), WORLD_W);
+                int gy = wrap(static_cast<int>(std::lround(g.y + g.vy * m)), WORLD_H);
+                if (claimedAt[t] == 0 && hits(sx, sy, gx, gy, g.radius - 6))
+                    hit = t;
+            }
+            if (hit >= 0) {
+                claimedAt[hit] = m;
+                break;
+            }
+        }
+    }
+
+    // The danger that only a jump escapes: something hits the ship next frame and no
+    // shot of ours takes it first; the saucer's shots.
+    bool jump = false;
+    for (int t = 0; t < nt; ++t)
+        if (targets[t].threat == 1 && !(claimedAt[t] > 0 && claimedAt[t] <= 1))
+            jump = true;
+    for (int i = 0; i < shotCount_ && !jump; ++i) {
+        const AceShot &sh = shots_[i];
+        if (sh.mine || !sh.velocityKnown)
+            continue;
+        int sx = wrap(static_cast<int>(std::lround(sh.x + sh.vx)), WORLD_W);
+        int sy = wrap(static_cast<int>(std::lround(sh.y + sh.vy)), WORLD_H);
+        if (hits(px, py, sx, sy, SHOT_VS_SHIP + 8))
+            jump = true;
+    }
+    if (jump)
+        return BUTTON_HYPERSPACE;
+
+    // Worth: the saucer first, then what threatens the ship, then the rest; a few slow
+    // asteroids stay while nothing threatens, so that saucers come.
+    bool farming = field <= KEEP_ROCKS;
+    for (int t = 0; t < nt; ++t) {
+        Target &g = targets[t];
+        if (claimedAt[t] > 0 && (g.threat == 0 || claimedAt[t] <= g.threat))
+            g.cost = -1;   // taken care of
+        else if (g.saucer)
+            g.cost = saucerTrack_.size ? -600 : -400;
+        else if (g.threat > 0)
+            g.cost = -300 + 3 * g.threat;
+        else if (farming)
+            g.cost = -1;
+        else
+            g.cost = rocks_[g.index].size == SMALL ? -10 : 0;
+    }
+
+    // For every target the earliest meeting of a shot and it: turn k frames (left or
+    // right), fire, fly j frames.
+    int bestTarget = -1, bestK = 0, bestTurn = 0, bestHit = 0;
+    double bestCost = 1e18;
+    int fireNowTarget = -1;
+    int fireNowHit = 0;
+    for (int t = 0; t < nt; ++t) {
+        const Target &g = targets[t];
+        if (g.cost == -1)
+            continue;
+        int hitBest = SHOT_FRAMES_MAX + MAX_TURN_FRAMES + 1;
+        int kBest = -1, turnBest = 0;
+        for (int k = 0; k <= MAX_TURN_FRAMES && k + 1 < hitBest; ++k) {
+            if (k == 0 && (!fireReady || mineInFlight >= MAX_SHIP_SHOTS))
+                continue;
+            for (int turn : {1, -1}) {
+                if (k == 0 && turn < 0)
+                    continue;
+                int d = (dir + turn * TURN_STEP * k) & 255;
+                int sx, sy, vx, vy;
+                shotStart(px, py, d, &sx, &sy, &vx, &vy);
+                int life = lifeOfShot(clock_ + k + 1);
+                for (int j = 1; j <= life && k + j < hitBest; ++j) {
+                    int m = k + j;
+                    int tx = wrap(static_cast<int>(std::lround(g.x + g.vx * m)), WORLD_W);
+                    int ty = wrap(static_cast<int>(std::lround(g.y + g.vy * m)), WORLD_H);
+                    if (g.saucer) {
+                        double ux = g.x + g.vx * m;
+                        if (ux < 0 || ux >= WORLD_W)
+                            break;
+                    }
+                    int r = g.radius - 4 - static_cast<int>((g.spread + g.vspread * m) / 2);
+                    if (r < g.radius / 3)
+                        r = g.radius / 3;
+                    int shx = wrap(sx + (j - 1) * vx, WORLD_W), shy = wrap(sy + (j - 1) * vy, WORLD_H);
+                    if (hits(shx, shy, tx, ty, r)) {
+                        hitBest = m;
+                        kBest = k;
+                        turnBest = k == 0 ? 0 : turn;
+                        break;
+                    }
+                }
+            }
+        }
+        if (kBest < 0)
+            continue;
+        if (g.threat > 0 && hitBest > g.threat && !g.saucer)
+            continue;   // too late to save the ship this way
+        if (kBest == 0 && (fireNowTarget < 0 || hitBest < fireNowHit)) {
+            fireNowTarget = t;
+            fireNowHit = hitBest;
+        }
+        double cost = g.cost + hitBest;
+        if (cost < bestCost) {
+            bestCost = cost;
+            bestTarget = t;
+            bestK = kBest;
+            bestTurn = turnBest;
+            bestHit = hitBest;
+        }
+    }
+    (void)bestHit;
+
+    int keys = 0;
+    if (bestTarget >= 0) {
+        if (bestK == 0) {
+            keys |= BUTTON_FIRE;
+        } else {
+            keys |= bestTurn > 0 ? BUTTON_LEFT : BUTTON_RIGHT;
+            // A shot on the way costs nothing while another stays free for the main aim.
+            if (fireNowTarget >= 0 && mineInFlight < MAX_SHIP_SHOTS - 1)
+                keys |= BUTTON_FIRE;
+        }
+    } else {
+        // Nothing to shoot: face along x, where saucers come in.
+        int toZero = dir <= 128 ? -dir : 256 - dir;
+        int toHalf = 128 - dir;
+        int turn = std::abs(toZero) < std::abs(toHalf) ? toZero : toHalf;
+        if (turn >= TURN_STEP)
+            keys |= BUTTON_LEFT;
+        else if (turn <= -TURN_STEP)
+            keys |= BUTTON_RIGHT;
+    }
+    return keys;
+}
