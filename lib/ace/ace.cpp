@@ -15,7 +15,6 @@ constexpr int SHOT_FRAMES_MAX = 72;
 constexpr int SHOT_TIMER_TICKS = 18;       // a shot's timer, run down every fourth frame
 constexpr int MAX_TURN_FRAMES = 43;        // half a turn
 constexpr int THREAT_HORIZON = 90;         // frames looked ahead for what will hit the ship
-constexpr int KEEP_ROCKS = 4;              // asteroids left alive so that saucers come
 
 // Collision radii in quarter units (the rules' table).
 constexpr int SHOT_VS_ROCK[3] = {132, 72, 42};
@@ -145,6 +144,37 @@ struct Target {
     int index;
 };
 
+constexpr int PATH_FRAMES = ACE_PATH_FRAMES;
+static_assert(PATH_FRAMES >= MAX_TURN_FRAMES + SHOT_FRAMES_MAX + 1);
+using Path = AcePath;
+
+void makePath(const Target &g, Path *p)
+{
+    for (int m = 0; m < PATH_FRAMES; ++m) {
+        double fx = g.x + g.vx * m;
+        if (g.saucer && (fx < 0 || fx >= WORLD_W)) {
+            for (; m < PATH_FRAMES; ++m)
+                p->x[m] = -1;
+            return;
+        }
+        p->x[m] = wrap(static_cast<int>(std::lround(fx)), WORLD_W);
+        p->y[m] = wrap(static_cast<int>(std::lround(g.y + g.vy * m)), WORLD_H);
+        int r = g.radius - 4 - static_cast<int>((g.spread + g.vspread * m) / 2);
+        p->r[m] = std::max(r, g.radius / 3);
+    }
+}
+
+// The nose the frames draw for each direction.
+struct NoseTable {
+    int x[256], y[256];
+    NoseTable()
+    {
+        for (int d = 0; d < 256; ++d)
+            shipFacing(d, &x[d], &y[d]);
+    }
+};
+const NoseTable NOSES;
+
 } // namespace
 
 AcePlayer::AcePlayer()
@@ -242,12 +272,9 @@ void AcePlayer::trackShip(const Scene &s, int dt)
     lowY_ = shipY_ & 0xFF;
 
     std::bitset<256> fit;
-    for (int d = 0; d < 256; ++d) {
-        int qx, qy;
-        shipFacing(d, &qx, &qy);
-        if (qx == s.noseX && qy == s.noseY)
+    for (int d = 0; d < 256; ++d)
+        if (NOSES.x[d] == s.noseX && NOSES.y[d] == s.noseY)
             fit[d] = true;
-    }
     if (shipSeen_ && dt == 1) {
         int turn = (keys_ & BUTTON_LEFT) ? TURN_STEP : (keys_ & BUTTON_RIGHT) ? -TURN_STEP : 0;
         std::bitset<256> turned;
@@ -517,7 +544,6 @@ int AcePlayer::decide(const Scene &s)
     // Everything that can be hit, and when it would hit the ship.
     Target targets[SCENE_MAX_ROCKS + 1];
     int nt = 0;
-    int field = s.rockCount + s.explosionCount;
     for (int i = 0; i < rockCount_; ++i) {
         const AceTrack &r = rocks_[i];
         Target t{r.x, r.y, r.vx, r.vy, r.spread, r.vspread, SHOT_VS_ROCK[r.size], 0, 0, false, i};
@@ -548,6 +574,10 @@ int AcePlayer::decide(const Scene &s)
         targets[nt++] = t;
     }
 
+    Path *paths = paths_;
+    for (int t = 0; t < nt; ++t)
+        makePath(targets[t], &paths[t]);
+
     // Our shots in flight: which target each will take, and when.
     int claimedAt[SCENE_MAX_ROCKS + 1];
     std::fill(claimedAt, claimedAt + nt, 0);
@@ -561,10 +591,9 @@ int AcePlayer::decide(const Scene &s)
             int sy = wrap(static_cast<int>(std::lround(sh.y + sh.vy * m)), WORLD_H);
             int hit = -1;
             for (int t = 0; t < nt && hit < 0; ++t) {
-                const Target &g = targets[t];
-                int gx = wrap(static_cast<int>(std::lround(g.x + g.vx * m)), WORLD_W);
-                int gy = wrap(static_cast<int>(std::lround(g.y + g.vy * m)), WORLD_H);
-                if (claimedAt[t] == 0 && hits(sx, sy, gx, gy, g.radius - 6))
+                const Path &p = paths[t];
+                if (claimedAt[t] == 0 && m < PATH_FRAMES && p.x[m] >= 0 &&
+                    hits(sx, sy, p.x[m], p.y[m], targets[t].radius - 6))
                     hit = t;
             }
             if (hit >= 0) {
@@ -592,9 +621,8 @@ int AcePlayer::decide(const Scene &s)
     if (jump)
         return BUTTON_HYPERSPACE;
 
-    // Worth: the saucer first, then what threatens the ship, then the rest; a few slow
-    // asteroids stay while nothing threatens, so that saucers come.
-    bool farming = field <= KEEP_ROCKS;
+    // Worth: the saucer first, then what threatens the ship, then the rest, small ones
+    // (which leave nothing behind) a little before the others.
     for (int t = 0; t < nt; ++t) {
         Target &g = targets[t];
         if (claimedAt[t] > 0 && (g.threat == 0 || claimedAt[t] <= g.threat))
@@ -603,8 +631,6 @@ int AcePlayer::decide(const Scene &s)
             g.cost = saucerTrack_.size ? -600 : -400;
         else if (g.threat > 0)
             g.cost = -300 + 3 * g.threat;
-        else if (farming)
-            g.cost = -1;
         else
             g.cost = rocks_[g.index].size == SMALL ? -10 : 0;
     }
@@ -631,25 +657,22 @@ int AcePlayer::decide(const Scene &s)
                 int sx, sy, vx, vy;
                 shotStart(px, py, d, &sx, &sy, &vx, &vy);
                 int life = lifeOfShot(clock_ + k + 1);
+                const Path &p = paths[t];
+                int shx = sx, shy = sy;
                 for (int j = 1; j <= life && k + j < hitBest; ++j) {
                     int m = k + j;
-                    int tx = wrap(static_cast<int>(std::lround(g.x + g.vx * m)), WORLD_W);
-                    int ty = wrap(static_cast<int>(std::lround(g.y + g.vy * m)), WORLD_H);
-                    if (g.saucer) {
-                        double ux = g.x + g.vx * m;
-                        if (ux < 0 || ux >= WORLD_W)
-                            break;
-                    }
-                    int r = g.radius - 4 - static_cast<int>((g.spread + g.vspread * m) / 2);
-                    if (r < g.radius / 3)
-                        r = g.radius / 3;
-                    int shx = wrap(sx + (j - 1) * vx, WORLD_W), shy = wrap(sy + (j - 1) * vy, WORLD_H);
-                    if (hits(shx, shy, tx, ty, r)) {
+                    if (p.x[m] < 0)
+                        break;
+                    if (hits(shx, shy, p.x[m], p.y[m], p.r[m])) {
                         hitBest = m;
                         kBest = k;
                         turnBest = k == 0 ? 0 : turn;
                         break;
                     }
+                    shx += vx;
+                    shy += vy;
+                    shx += shx < 0 ? WORLD_W : shx >= WORLD_W ? -WORLD_W : 0;
+                    shy += shy < 0 ? WORLD_H : shy >= WORLD_H ? -WORLD_H : 0;
                 }
             }
         }

@@ -5,8 +5,8 @@
 // (the rules allow no other), keeps the ship's direction as the set of the 256 steps that
 // fit everything drawn and done so far, and decides the keys of the next request: shoot
 // where a shot and its target meet, turn to the next such meeting, jump to hyperspace when
-// nothing else saves the ship.  It leaves a few slow asteroids alive so that saucers keep
-// coming, and kills each saucer as it enters.  It keeps all its state in the object.
+// nothing else saves the ship.  The saucer comes first, then whatever is on course for the
+// ship, then the asteroid met soonest.  It keeps all its state in the object.
 #pragma once
 
 #include "ace/scene.h"
@@ -52,6 +52,13 @@ struct AceShot {
     long long born;      // the frame of our clock it was first drawn in
     int life;            // frames it is drawn for, when mine (else an upper bound)
     bool matched;
+};
+
+// A target's places for the frames ahead (eighths, wrapped), and the radius a shot must
+// come within there, shrunk by how unsure the place is; x -1 where it is gone.
+constexpr int ACE_PATH_FRAMES = 118;
+struct AcePath {
+    int x[ACE_PATH_FRAMES], y[ACE_PATH_FRAMES], r[ACE_PATH_FRAMES];
 };
 
 class AcePlayer {
@@ -101,4 +108,5 @@ private:
     int shipX_ = 0, shipY_ = 0;   // eighths
     int lowX_ = -1, lowY_ = -1;   // the low bytes a jump keeps
     std::bitset<256> dirs_;       // the directions that fit
+    AcePath paths_[SCENE_MAX_ROCKS + 1];   // the decision's scratch: every target's path
 };
