@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -35,8 +35,18 @@ const std::vector<std::vector<unsigned char>> &framesOfPlay()
     return frames;
 }
 
+// The processor time of this thread, in milliseconds: on a machine shared with others a
+// cycle's wall time tells more about them than about the cycle.
+double threadMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 // One cycle of the ace (read the frame, follow every object, decide) per iteration, over
-// the frames of a game in order; p99_ms is the 99th percentile of one cycle's time.
+// the frames of a game in order; p50_ms, p99_ms and max_ms are the percentiles of one
+// cycle's processor time.
 void BM_Ace_CycleOnPlay(benchmark::State &state)
 {
     const auto &frames = framesOfPlay();
@@ -45,11 +55,11 @@ void BM_Ace_CycleOnPlay(benchmark::State &state)
     times.reserve(1 << 20);
     std::size_t n = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+        double t0 = threadMs();
         int keys = ace->play(frames[n].data(), PACKET_SIZE);
-        auto t1 = std::chrono::steady_clock::now();
+        double t1 = threadMs();
         benchmark::DoNotOptimize(keys);
-        times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        times.push_back(t1 - t0);
         if (++n == frames.size()) {
             n = 0;
             state.PauseTiming();

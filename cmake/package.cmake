@@ -25,7 +25,8 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_PACKAGE_DESCRIPTION "It plays the arcade game over UDP against a game server, reading each frame's
-vector display list. The package holds the player (asteroids-player), its game
+vector display list. The package holds the player (asteroids-player), a second
+player that scores more (asteroids-ace), its game
 server with a live web view (asteroids-server), seeded runs in one process
 (asteroids-arena), a viewer of recorded runs (asteroids-view) and the bridge to
 the arcade game in MAME (asteroids-mame, which needs MAME and LuaSocket).")

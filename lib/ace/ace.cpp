@@ -2,6 +2,7 @@
 #include "ace/ace.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -58,9 +59,8 @@ void axisStart(AceAxis &a, int s, int vmin, int vmax, int minMagnitude)
 bool axisSee(AceAxis &a, int s, int dt, int size)
 {
     std::uint64_t alive = 0;
-    for (int i = 0; i < AceAxis::SPEEDS; ++i) {
-        if (!(a.alive >> i & 1))
-            continue;
+    for (std::uint64_t bits = a.alive; bits != 0; bits &= bits - 1) {
+        int i = std::countr_zero(bits);
         int v = i + SPEED_MIN;
         int lo = a.lo[i] + v * dt, hi = a.hi[i] + v * dt;
         int mid = (lo + hi) / 2;
@@ -84,9 +84,8 @@ bool axisSee(AceAxis &a, int s, int dt, int size)
 void axisEstimate(const AceAxis &a, double *pos, double *vel, double *spread, double *vspread)
 {
     int lo = 1 << 30, hi = -(1 << 30), vlo = 99, vhi = -99;
-    for (int i = 0; i < AceAxis::SPEEDS; ++i) {
-        if (!(a.alive >> i & 1))
-            continue;
+    for (std::uint64_t bits = a.alive; bits != 0; bits &= bits - 1) {
+        int i = std::countr_zero(bits);
         int v = i + SPEED_MIN;
         lo = std::min(lo, a.lo[i]);
         hi = std::max(hi, a.hi[i]);
@@ -157,8 +156,8 @@ void makePath(const Target &g, Path *p)
                 p->x[m] = -1;
             return;
         }
-        p->x[m] = wrap(static_cast<int>(std::lround(fx)), WORLD_W);
-        p->y[m] = wrap(static_cast<int>(std::lround(g.y + g.vy * m)), WORLD_H);
+        p->x[m] = wrap(static_cast<int>(std::floor(fx + 0.5)), WORLD_W);
+        p->y[m] = wrap(static_cast<int>(std::floor(g.y + g.vy * m + 0.5)), WORLD_H);
         int r = g.radius - 4 - static_cast<int>((g.spread + g.vspread * m) / 2);
         p->r[m] = std::max(r, g.radius / 3);
     }
@@ -529,6 +528,65 @@ void AcePlayer::trackShots(const Scene &s, int dt)
     std::copy(next, next + n, shots_);
 }
 
+// The earliest frame m in which a shot can meet a target whose path is p: turned |i|
+// frames (left for i > 0), fired right after, flown j = m - |i| frames.  For each m only
+// the turns and flight times near the bearing and the distance of the target's place then
+// can meet it (a shot flies 0.75 + 0.5 j direction vectors from the ship); those are tested
+// exactly, by the rules' collision test on the places the game will compute.
+void AcePlayer::earliestMeeting(const AcePath &p, int px, int py, int dir, bool fireNow, int *hit, int *turns,
+                                int *turnSign) const
+{
+    constexpr double STEPS_PER_RADIAN = 128 / 3.14159265358979323846;
+    constexpr double VECTOR = 127;   // eighths of a direction vector
+    for (int m = 1; m < ACE_PATH_FRAMES && m < *hit; ++m) {
+        if (p.x[m] < 0)
+            return;
+        int reach = 2 * p.r[m] + 2;   // eighths
+        // Where a shot can be by frame m at the most, and the copies of the target's place
+        // across the edges that lie within it.
+        double most = VECTOR * (0.75 + 0.5 * std::min(m, SHOT_FRAMES_MAX)) + reach;
+        double most2 = most * most;
+        int nx = wrap(p.x[m] - px + WORLD_W / 2, WORLD_W) - WORLD_W / 2;
+        int ny = wrap(p.y[m] - py + WORLD_H / 2, WORLD_H) - WORLD_H / 2;
+        int xs[2] = {nx, nx < 0 ? nx + WORLD_W : nx - WORLD_W};
+        int ys[2] = {ny, ny < 0 ? ny + WORLD_H : ny - WORLD_H};
+        for (int ix = 0; ix < 2; ++ix)
+            for (int iy = 0; iy < 2; ++iy) {
+                double dx = xs[ix], dy = ys[iy];
+                double d2 = dx * dx + dy * dy;
+                if (d2 > most2)
+                    continue;
+                double dist = std::sqrt(d2);
+                double jr = 2 * dist / VECTOR - 1.5;
+                double jw = reach / (VECTOR / 2) + 1.5;
+                double bearing = std::atan2(dy, dx) * STEPS_PER_RADIAN;
+                double aw = std::min(64.0, reach / std::max(dist, 1.0) * STEPS_PER_RADIAN + 2);
+                double diff = bearing - dir;
+                diff -= 256 * std::floor((diff + 128) / 256);
+                int iLo = std::max(-MAX_TURN_FRAMES, static_cast<int>(std::floor((diff - aw) / TURN_STEP)));
+                int iHi = std::min(MAX_TURN_FRAMES, static_cast<int>(std::ceil((diff + aw) / TURN_STEP)));
+                for (int i = iLo; i <= iHi; ++i) {
+                    int k = std::abs(i);
+                    if (k == 0 && !fireNow)
+                        continue;
+                    int j = m - k;
+                    if (j < 1 || j > lifeOfShot(clock_ + k + 1) || std::fabs(j - jr) > jw)
+                        continue;
+                    int sx, sy, vx, vy;
+                    shotStart(px, py, (dir + i * TURN_STEP) & 255, &sx, &sy, &vx, &vy);
+                    sx = wrap(sx + (j - 1) * vx, WORLD_W);
+                    sy = wrap(sy + (j - 1) * vy, WORLD_H);
+                    if (hits(sx, sy, p.x[m], p.y[m], p.r[m])) {
+                        *hit = m;
+                        *turns = k;
+                        *turnSign = i > 0 ? 1 : i < 0 ? -1 : 0;
+                        return;
+                    }
+                }
+            }
+    }
+}
+
 int AcePlayer::decide(const Scene &s)
 {
     if (!s.ship)
@@ -547,11 +605,11 @@ int AcePlayer::decide(const Scene &s)
     for (int i = 0; i < rockCount_; ++i) {
         const AceTrack &r = rocks_[i];
         Target t{r.x, r.y, r.vx, r.vy, r.spread, r.vspread, SHOT_VS_ROCK[r.size], 0, 0, false, i};
+        const Path &p = paths_[nt];
+        makePath(t, &paths_[nt]);
         for (int m = 1; m <= THREAT_HORIZON; ++m) {
-            int rx = wrap(static_cast<int>(std::lround(r.x + r.vx * m)), WORLD_W);
-            int ry = wrap(static_cast<int>(std::lround(r.y + r.vy * m)), WORLD_H);
             int margin = 8 + static_cast<int>((r.spread + r.vspread * m) / 2);
-            if (hits(px, py, rx, ry, SHIP_VS_ROCK[r.size] + margin)) {
+            if (hits(px, py, p.x[m], p.y[m], SHIP_VS_ROCK[r.size] + margin)) {
                 t.threat = m;
                 break;
             }
@@ -561,12 +619,12 @@ int AcePlayer::decide(const Scene &s)
     if (saucer_) {
         const AceTrack &u = saucerTrack_;
         Target t{u.x, u.y, u.vx, u.vy, u.spread, u.vspread, SHOT_VS_SAUCER[u.size], 0, 0, true, -1};
+        const Path &p = paths_[nt];
+        makePath(t, &paths_[nt]);
         for (int m = 1; m <= THREAT_HORIZON; ++m) {
-            int ux = static_cast<int>(std::lround(u.x + u.vx * m));
-            int uy = wrap(static_cast<int>(std::lround(u.y + u.vy * m)), WORLD_H);
-            if (ux < 0 || ux >= WORLD_W)
+            if (p.x[m] < 0)
                 break;
-            if (hits(px, py, ux, uy, SAUCER_VS_SHIP[u.size] + 16 + static_cast<int>(u.vspread * m / 2))) {
+            if (hits(px, py, p.x[m], p.y[m], SAUCER_VS_SHIP[u.size] + 16 + static_cast<int>(u.vspread * m / 2))) {
                 t.threat = m;
                 break;
             }
@@ -574,9 +632,7 @@ int AcePlayer::decide(const Scene &s)
         targets[nt++] = t;
     }
 
-    Path *paths = paths_;
-    for (int t = 0; t < nt; ++t)
-        makePath(targets[t], &paths[t]);
+    const Path *paths = paths_;
 
     // Our shots in flight: which target each will take, and when.
     int claimedAt[SCENE_MAX_ROCKS + 1];
@@ -647,35 +703,8 @@ int AcePlayer::decide(const Scene &s)
             continue;
         int hitBest = SHOT_FRAMES_MAX + MAX_TURN_FRAMES + 1;
         int kBest = -1, turnBest = 0;
-        for (int k = 0; k <= MAX_TURN_FRAMES && k + 1 < hitBest; ++k) {
-            if (k == 0 && (!fireReady || mineInFlight >= MAX_SHIP_SHOTS))
-                continue;
-            for (int turn : {1, -1}) {
-                if (k == 0 && turn < 0)
-                    continue;
-                int d = (dir + turn * TURN_STEP * k) & 255;
-                int sx, sy, vx, vy;
-                shotStart(px, py, d, &sx, &sy, &vx, &vy);
-                int life = lifeOfShot(clock_ + k + 1);
-                const Path &p = paths[t];
-                int shx = sx, shy = sy;
-                for (int j = 1; j <= life && k + j < hitBest; ++j) {
-                    int m = k + j;
-                    if (p.x[m] < 0)
-                        break;
-                    if (hits(shx, shy, p.x[m], p.y[m], p.r[m])) {
-                        hitBest = m;
-                        kBest = k;
-                        turnBest = k == 0 ? 0 : turn;
-                        break;
-                    }
-                    shx += vx;
-                    shy += vy;
-                    shx += shx < 0 ? WORLD_W : shx >= WORLD_W ? -WORLD_W : 0;
-                    shy += shy < 0 ? WORLD_H : shy >= WORLD_H ? -WORLD_H : 0;
-                }
-            }
-        }
+        earliestMeeting(paths[t], px, py, dir, fireReady && mineInFlight < MAX_SHIP_SHOTS, &hitBest, &kBest,
+                        &turnBest);
         if (kBest < 0)
             continue;
         if (g.threat > 0 && hitBest > g.threat && !g.saucer)

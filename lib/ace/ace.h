@@ -87,6 +87,8 @@ private:
     void trackShots(const Scene &s, int dt);
     void trackShip(const Scene &s, int dt);
     int decide(const Scene &s);
+    void earliestMeeting(const AcePath &p, int px, int py, int dir, bool fireNow, int *hit, int *turns,
+                         int *turnSign) const;
 
     AceCounts counts_;
     Scene scene_{};

@@ -82,7 +82,8 @@ std::string showSet(const std::set<std::string> &set)
 TEST(InstalledPrograms, EveryProgramIsInstalledWithTheDocuments)
 {
     std::set<std::string> files = filesBelow(installed->root, installed->prefix);
-    for (const char *name : {"asteroids-player", "asteroids-server", "asteroids-arena", "asteroids-view", "asteroids-mame"})
+    for (const char *name :
+         {"asteroids-player", "asteroids-ace", "asteroids-server", "asteroids-arena", "asteroids-view", "asteroids-mame"})
         EXPECT_EQ(files.count(std::string("./usr/bin/") + name), 1u) << name << " is not installed:\n" << showSet(files);
     EXPECT_EQ(files.count("./usr/bin/asteroids-player-fastclock"), 0u) << "the test build of the player is installed";
     EXPECT_EQ(files.count("./usr/share/doc/asteroids-player/README.md"), 1u) << showSet(files);
@@ -101,7 +102,8 @@ TEST_P(InstalledVersion, PrintsTheProjectVersion)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, InstalledVersion,
-                         ::testing::Values("asteroids-server", "asteroids-arena", "asteroids-view", "asteroids-mame"),
+                         ::testing::Values("asteroids-ace", "asteroids-server", "asteroids-arena", "asteroids-view",
+                                           "asteroids-mame"),
                          [](const auto &info) {
                              return std::regex_replace(std::string(info.param), std::regex("[^a-z]"), "_");
                          });
