@@ -217,7 +217,13 @@ int AcePlayer::play(const unsigned char *frame, int length)
     started_ = true;
     lastFrameNumber_ = scene_.frameNumber;
     clock_ += dt;
-    counts_.bestScore = std::max(counts_.bestScore, scene_.score);
+    // The digits show the score modulo 100,000: a drop within a game is a wrap.
+    if (scene_.playerText)
+        scoreWraps_ = 0;
+    else if (scene_.score + 50000 < lastScoreShown_)
+        ++scoreWraps_;
+    lastScoreShown_ = scene_.score;
+    counts_.bestScore = std::max(counts_.bestScore, scoreWraps_ * 100000 + scene_.score);
 
     track(scene_, dt);
     keys_ = decide(scene_);

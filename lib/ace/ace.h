@@ -21,7 +21,7 @@ struct AceCounts {
     long long badFrames = 0;     // frames whose list could not be read
     long long shotsFired = 0;    // FIRE pressed with the ship in play
     long long hyperspace = 0;    // jumps started
-    int bestScore = 0;           // the best score the frames showed
+    int bestScore = 0;           // the best score of a game, from the digits the frames showed
 };
 
 // One axis of a tracked object: for every whole-number velocity still possible (-31..31
@@ -96,6 +96,8 @@ private:
     int lastFrameNumber_ = 0;
     long long clock_ = 0;         // frames since the first, by their numbers
     int keys_ = 0;                // the keys of the last request (they drive this frame)
+    int lastScoreShown_ = 0;      // the score's five digits in the last frame
+    int scoreWraps_ = 0;          // times this game's score went past 99,990
 
     int rockCount_ = 0;
     AceTrack rocks_[SCENE_MAX_ROCKS];
