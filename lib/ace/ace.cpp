@@ -26,6 +26,16 @@ constexpr int SHOT_VS_SHIP = 42;
 
 int wrap(int v, int size) { return ((v % size) + size) % size; }
 
+// wrap for a value within a world's size of the world: no division.
+int wrapNear(int v, int size)
+{
+    if (v < 0)
+        v += size;
+    else if (v >= size)
+        v -= size;
+    return v < 0 || v >= size ? wrap(v, size) : v;
+}
+
 // The nearest copy of v to near, in a world of the given size.
 int unwrapNear(int v, int near, int size)
 {
@@ -156,8 +166,8 @@ void makePath(const Target &g, Path *p)
                 p->x[m] = -1;
             return;
         }
-        p->x[m] = wrap(static_cast<int>(std::floor(fx + 0.5)), WORLD_W);
-        p->y[m] = wrap(static_cast<int>(std::floor(g.y + g.vy * m + 0.5)), WORLD_H);
+        p->x[m] = wrapNear(static_cast<int>(std::floor(fx + 0.5)), WORLD_W);
+        p->y[m] = wrapNear(static_cast<int>(std::floor(g.y + g.vy * m + 0.5)), WORLD_H);
         int r = g.radius - 4 - static_cast<int>((g.spread + g.vspread * m) / 2);
         p->r[m] = std::max(r, g.radius / 3);
     }
@@ -552,8 +562,8 @@ void AcePlayer::earliestMeeting(const AcePath &p, int px, int py, int dir, bool 
         // across the edges that lie within it.
         double most = VECTOR * (0.75 + 0.5 * std::min(m, SHOT_FRAMES_MAX)) + reach;
         double most2 = most * most;
-        int nx = wrap(p.x[m] - px + WORLD_W / 2, WORLD_W) - WORLD_W / 2;
-        int ny = wrap(p.y[m] - py + WORLD_H / 2, WORLD_H) - WORLD_H / 2;
+        int nx = wrapNear(p.x[m] - px + WORLD_W / 2, WORLD_W) - WORLD_W / 2;
+        int ny = wrapNear(p.y[m] - py + WORLD_H / 2, WORLD_H) - WORLD_H / 2;
         int xs[2] = {nx, nx < 0 ? nx + WORLD_W : nx - WORLD_W};
         int ys[2] = {ny, ny < 0 ? ny + WORLD_H : ny - WORLD_H};
         for (int ix = 0; ix < 2; ++ix)
@@ -565,6 +575,8 @@ void AcePlayer::earliestMeeting(const AcePath &p, int px, int py, int dir, bool 
                 double dist = std::sqrt(d2);
                 double jr = 2 * dist / VECTOR - 1.5;
                 double jw = reach / (VECTOR / 2) + 1.5;
+                if (m - jr - jw > MAX_TURN_FRAMES)
+                    continue;   // even the longest turn leaves the shot too long a flight
                 double bearing = std::atan2(dy, dx) * STEPS_PER_RADIAN;
                 double aw = std::min(64.0, reach / std::max(dist, 1.0) * STEPS_PER_RADIAN + 2);
                 double diff = bearing - dir;
@@ -580,8 +592,8 @@ void AcePlayer::earliestMeeting(const AcePath &p, int px, int py, int dir, bool 
                         continue;
                     int sx, sy, vx, vy;
                     shotStart(px, py, (dir + i * TURN_STEP) & 255, &sx, &sy, &vx, &vy);
-                    sx = wrap(sx + (j - 1) * vx, WORLD_W);
-                    sy = wrap(sy + (j - 1) * vy, WORLD_H);
+                    sx = wrapNear(sx + (j - 1) * vx, WORLD_W);
+                    sy = wrapNear(sy + (j - 1) * vy, WORLD_H);
                     if (hits(sx, sy, p.x[m], p.y[m], p.r[m])) {
                         *hit = m;
                         *turns = k;
