@@ -119,8 +119,13 @@ void estimate(AceTrack &t)
 // A screen y as the world's y in eighths (screen y 128 is world 0).
 int worldY(int screenY) { return screenY - 128; }
 
+// The rules' collision test, after a quick look that most pairs fail: the octagon lies
+// within the square of half-side 2r + 1 eighths.
 bool hits(int ax, int ay, int bx, int by, int r)
 {
+    int reach = 2 * r + 1;
+    if (ax - bx > reach || bx - ax > reach || ay - by > reach || by - ay > reach)
+        return false;
     return collides(ax, ay, bx, by, r);
 }
 
@@ -159,15 +164,19 @@ using Path = AcePath;
 
 void makePath(const Target &g, Path *p)
 {
-    for (int m = 0; m < PATH_FRAMES; ++m) {
-        double fx = g.x + g.vx * m;
-        if (g.saucer && (fx < 0 || fx >= WORLD_W)) {
+    // Rounded by truncating a value kept positive by a whole number of worlds; the
+    // estimates are halves, so the sums are exact.
+    constexpr int WORLDS = 4;
+    double fx = g.x + WORLDS * WORLD_W + 0.5, fy = g.y + WORLDS * WORLD_H + 0.5;
+    for (int m = 0; m < PATH_FRAMES; ++m, fx += g.vx, fy += g.vy) {
+        int x = static_cast<int>(fx) - WORLDS * WORLD_W;
+        if (g.saucer && (x < 0 || x >= WORLD_W || fx - 0.5 - WORLDS * WORLD_W < 0)) {
             for (; m < PATH_FRAMES; ++m)
                 p->x[m] = -1;
             return;
         }
-        p->x[m] = wrapNear(static_cast<int>(std::floor(fx + 0.5)), WORLD_W);
-        p->y[m] = wrapNear(static_cast<int>(std::floor(g.y + g.vy * m + 0.5)), WORLD_H);
+        p->x[m] = wrapNear(x, WORLD_W);
+        p->y[m] = wrapNear(static_cast<int>(fy) - WORLDS * WORLD_H, WORLD_H);
         int r = g.radius - 4 - static_cast<int>((g.spread + g.vspread * m) / 2);
         p->r[m] = std::max(r, g.radius / 3);
     }
@@ -711,15 +720,29 @@ int AcePlayer::decide(const Scene &s)
 
     // For every target the earliest meeting of a shot and it: turn k frames (left or
     // right), fire, fly j frames.
-    int bestTarget = -1, bestK = 0, bestTurn = 0, bestHit = 0;
+    // The targets by worth, nearest first among equals: a target is searched only for
+    // meetings that could still beat the best one found before it.
+    int bestTarget = -1, bestK = 0, bestTurn = 0;
     double bestCost = 1e18;
-    int fireNowTarget = -1;
-    int fireNowHit = 0;
+    int order[SCENE_MAX_ROCKS + 1];
+    double near[SCENE_MAX_ROCKS + 1];
     for (int t = 0; t < nt; ++t) {
+        order[t] = t;
+        double dx = unwrapNear(targets[t].x, static_cast<double>(px), WORLD_W) - px;
+        double dy = unwrapNear(targets[t].y, static_cast<double>(py), WORLD_H) - py;
+        near[t] = dx * dx + dy * dy;
+    }
+    std::sort(order, order + nt, [&](int a, int b) {
+        return targets[a].cost != targets[b].cost ? targets[a].cost < targets[b].cost : near[a] < near[b];
+    });
+    for (int o = 0; o < nt; ++o) {
+        int t = order[o];
         const Target &g = targets[t];
         if (g.cost == -1)
             continue;
         int hitBest = SHOT_FRAMES_MAX + MAX_TURN_FRAMES + 1;
+        if (bestTarget >= 0)
+            hitBest = std::min(hitBest, static_cast<int>(std::ceil(bestCost - g.cost)));
         int kBest = -1, turnBest = 0;
         earliestMeeting(paths[t], px, py, dir, fireReady && mineInFlight < MAX_SHIP_SHOTS, &hitBest, &kBest,
                         &turnBest);
@@ -727,20 +750,31 @@ int AcePlayer::decide(const Scene &s)
             continue;
         if (g.threat > 0 && hitBest > g.threat && !g.saucer)
             continue;   // too late to save the ship this way
-        if (kBest == 0 && (fireNowTarget < 0 || hitBest < fireNowHit)) {
-            fireNowTarget = t;
-            fireNowHit = hitBest;
-        }
         double cost = g.cost + hitBest;
         if (cost < bestCost) {
             bestCost = cost;
             bestTarget = t;
             bestK = kBest;
             bestTurn = turnBest;
-            bestHit = hitBest;
         }
     }
-    (void)bestHit;
+
+    // Whether a shot fired now, in the present direction, meets any target on the way.
+    bool fireNowHits = false;
+    if (bestTarget >= 0 && bestK > 0 && fireReady && mineInFlight < MAX_SHIP_SHOTS - 1) {
+        int sx, sy, vx, vy;
+        shotStart(px, py, dir, &sx, &sy, &vx, &vy);
+        int life = lifeOfShot(clock_ + 1);
+        for (int j = 1; j <= life && !fireNowHits; ++j) {
+            for (int t = 0; t < nt && !fireNowHits; ++t) {
+                const Path &p = paths[t];
+                if (targets[t].cost != -1 && p.x[j] >= 0 && hits(sx, sy, p.x[j], p.y[j], p.r[j]))
+                    fireNowHits = true;
+            }
+            sx = wrapNear(sx + vx, WORLD_W);
+            sy = wrapNear(sy + vy, WORLD_H);
+        }
+    }
 
     int keys = 0;
     if (bestTarget >= 0) {
@@ -749,7 +783,7 @@ int AcePlayer::decide(const Scene &s)
         } else {
             keys |= bestTurn > 0 ? BUTTON_LEFT : BUTTON_RIGHT;
             // A shot on the way costs nothing while another stays free for the main aim.
-            if (fireNowTarget >= 0 && mineInFlight < MAX_SHIP_SHOTS - 1)
+            if (fireNowHits)
                 keys |= BUTTON_FIRE;
         }
     } else {
