@@ -36,7 +36,8 @@ else()
   # Games: the programs in /usr/games (AST_INSTALL_GAMESDIR), their pages in section 6.
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_PACKAGE_DESCRIPTION "It plays the arcade game over UDP against a game server, reading each frame's
-vector display list. The package holds the player (asteroids-player), its game
+vector display list. The package holds the player (asteroids-player), a second
+player that scores more (asteroids-ace), its game
 server with a live web view (asteroids-server), seeded runs in one process
 (asteroids-arena), a viewer of recorded runs (asteroids-view) and the bridge to
 the arcade game in MAME (asteroids-mame, which needs MAME and LuaSocket).")

@@ -18,7 +18,8 @@ namespace {
 
 TEST(Arena, SameSeedPlaysTheSameRunForEveryPlayer)
 {
-    for (ArenaPlayer player : {ArenaPlayer::Real, ArenaPlayer::Idle, ArenaPlayer::Random, ArenaPlayer::Spin}) {
+    for (ArenaPlayer player :
+         {ArenaPlayer::Real, ArenaPlayer::Ace, ArenaPlayer::Idle, ArenaPlayer::Random, ArenaPlayer::Spin}) {
         std::vector<int> keysA, keysB;
         RunResult a = playRun(player, 11, 4000, nullptr, [&](int, int k) { keysA.push_back(k); });
         RunResult b = playRun(player, 11, 4000, nullptr, [&](int, int k) { keysB.push_back(k); });

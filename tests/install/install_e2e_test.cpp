@@ -104,7 +104,8 @@ std::string showSet(const std::set<std::string> &set)
 TEST(InstalledPrograms, EveryProgramIsInstalledWithItsPageAndTheDocuments)
 {
     std::set<std::string> files = filesBelow(installed->root, installed->prefix);
-    for (const char *name : {"asteroids-player", "asteroids-server", "asteroids-arena", "asteroids-view", "asteroids-mame"})
+    for (const char *name : {"asteroids-player", "asteroids-ace", "asteroids-server", "asteroids-arena", "asteroids-view",
+                             "asteroids-mame"})
         EXPECT_NE(std::find(PROGRAMS.begin(), PROGRAMS.end(), name), PROGRAMS.end()) << name << " is not among the programs";
     for (const std::string &name : PROGRAMS) {
         EXPECT_EQ(files.count(std::string("./usr/" INSTALL_GAMESDIR "/") + name), 1u)
@@ -130,7 +131,8 @@ TEST_P(InstalledVersion, PrintsTheProjectVersion)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, InstalledVersion,
-                         ::testing::Values("asteroids-server", "asteroids-arena", "asteroids-view", "asteroids-mame"),
+                         ::testing::Values("asteroids-ace", "asteroids-server", "asteroids-arena", "asteroids-view",
+                                           "asteroids-mame"),
                          [](const auto &info) {
                              return std::regex_replace(std::string(info.param), std::regex("[^a-z]"), "_");
                          });

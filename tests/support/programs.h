@@ -8,6 +8,7 @@
 
 extern const char *const PLAYER_PROGRAM;     // asteroids-player (real clock)
 extern const char *const PLAYER_FASTCLOCK;   // asteroids-player-fastclock: ten minutes in about three seconds
+extern const char *const ACE_PROGRAM;        // asteroids-ace, the second player
 extern const char *const SERVER_PROGRAM;     // asteroids-server
 extern const char *const VIEW_PROGRAM;       // asteroids-view
 extern const char *const ARENA_PROGRAM;      // asteroids-arena

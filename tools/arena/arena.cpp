@@ -1,6 +1,8 @@
 // arena.cpp -- whole seeded runs in one process: the game model draws, a player answers
 #include "arena.h"
 
+#include "ace/ace.h"
+
 #include "cycle/cycle.h"
 #include "game/game.h"
 #include "game/random.h"
@@ -24,6 +26,7 @@ constexpr PlayerName PLAYER_NAMES[] = {
     {ArenaPlayer::Idle, "idle"},
     {ArenaPlayer::Random, "random"},
     {ArenaPlayer::Spin, "spin"},
+    {ArenaPlayer::Ace, "ace"},
 };
 
 constexpr int PROGRESS_EVERY = 1024;  // frames between progress calls
@@ -64,13 +67,15 @@ bool arenaPlayerFromName(const std::string &name, ArenaPlayer *player)
 
 // Resets the real player's state first: every run starts as a freshly started player.
 // The real player answers through playFrame, the very cycle the main loop runs, and the
-// key byte its next request would carry.
+// key byte its next request would carry; the ace through a fresh AcePlayer, as the
+// asteroids-ace program plays each frame.
 RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames, const std::function<void(int)> &progress,
                   const std::function<void(int, int)> &onKeys)
 {
     auto game = std::make_unique<Game>();
     gameInit(*game, seed);
     startQuietPlayer();
+    std::unique_ptr<AcePlayer> ace = player == ArenaPlayer::Ace ? std::make_unique<AcePlayer>() : nullptr;
     Rng random = rngSeeded(seed ^ 0xA5A5A5A5u);
 
     RunResult result{};
@@ -89,6 +94,8 @@ RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames, const std:
         if (player == ArenaPlayer::Real) {
             playFrame(packet);
             keys = requestKeyByte();
+        } else if (ace) {
+            keys = KEY_ALWAYS | ace->play(packet, FRAME_SIZE);
         } else {
             keys = baselineKeys(player, frame, random);
         }

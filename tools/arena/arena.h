@@ -17,6 +17,7 @@ enum class ArenaPlayer {
     Idle,    // never presses anything
     Random,  // random key bytes
     Spin,    // turns left for ever and fires every other frame
+    Ace,     // the second player, lib/ace: the same cycle as the asteroids-ace program
 };
 
 // The name on the command line and in the tables, and back.

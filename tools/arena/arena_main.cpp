@@ -188,8 +188,8 @@ int main(int argc, char **argv)
     app.add_option("-f,--frames", table.frames, "frames per run (37000: one ten-minute run)")->check(CLI::Range(1, 100000000));
     app.add_option("-j,--jobs", table.jobs, "worker processes, one player in each (default: the processors; not under MPI)")
         ->check(CLI::Range(1, 4096));
-    app.add_option("-p,--player", table.players, "real, idle, random or spin; several for a comparison")
-        ->check(CLI::IsMember({"real", "idle", "random", "spin"}));
+    app.add_option("-p,--player", table.players, "real, ace, idle, random or spin; several for a comparison")
+        ->check(CLI::IsMember({"real", "ace", "idle", "random", "spin"}));
     app.add_option("--json", table.json, "also write the results as JSON to this file (- for standard output)");
     app.add_option("--plot", table.plot, "draw each player's scores to FILE.svg or FILE.png");
     app.add_flag("-q,--quiet", table.quiet, "no progress bar");

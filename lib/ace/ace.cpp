@@ -1,0 +1,800 @@
+// ace.cpp -- the ace: following what the frames show, and deciding the keys
+#include "ace/ace.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int SPEED_MIN = -31;
+constexpr int SPEED_MAX = 31;
+constexpr int ROCK_SPEED_MIN = 6;          // an asteroid's axis is never slower
+constexpr int SAUCER_VX = 16;              // eighths per frame across
+constexpr int SHOT_FRAMES_MAX = 72;
+constexpr int SHOT_TIMER_TICKS = 18;       // a shot's timer, run down every fourth frame
+constexpr int MAX_TURN_FRAMES = 43;        // half a turn
+constexpr int THREAT_HORIZON = 90;         // frames looked ahead for what will hit the ship
+
+// Collision radii in quarter units (the rules' table).
+constexpr int SHOT_VS_ROCK[3] = {132, 72, 42};
+constexpr int SHIP_VS_ROCK[3] = {160, 100, 70};
+constexpr int SHOT_VS_SAUCER[2] = {72, 42};   // large, small
+constexpr int SAUCER_VS_SHIP[2] = {79, 61};
+constexpr int SHOT_VS_SHIP = 42;
+
+int wrap(int v, int size) { return ((v % size) + size) % size; }
+
+// wrap for a value within a world's size of the world: no division.
+int wrapNear(int v, int size)
+{
+    if (v < 0)
+        v += size;
+    else if (v >= size)
+        v -= size;
+    return v < 0 || v >= size ? wrap(v, size) : v;
+}
+
+// The nearest copy of v to near, in a world of the given size.
+int unwrapNear(int v, int near, int size)
+{
+    int d = wrap(v - near + size / 2, size) - size / 2;
+    return near + d;
+}
+
+double unwrapNear(double v, double near, int size)
+{
+    double d = v - near;
+    d -= size * std::floor(d / size + 0.5);
+    return near + d;
+}
+
+// A new axis: every velocity of the allowed range fits a sight at screen coordinate s.
+void axisStart(AceAxis &a, int s, int vmin, int vmax, int minMagnitude)
+{
+    a.alive = 0;
+    for (int v = vmin; v <= vmax; ++v) {
+        if (std::abs(v) < minMagnitude)
+            continue;
+        int i = v - SPEED_MIN;
+        a.alive |= std::uint64_t{1} << i;
+        a.lo[i] = 8 * s;
+        a.hi[i] = 8 * s + 7;
+    }
+}
+
+// Moves every fitting interval on by dt frames and keeps what a sight at screen
+// coordinate s allows.  False when nothing fits any more.
+bool axisSee(AceAxis &a, int s, int dt, int size)
+{
+    std::uint64_t alive = 0;
+    for (std::uint64_t bits = a.alive; bits != 0; bits &= bits - 1) {
+        int i = std::countr_zero(bits);
+        int v = i + SPEED_MIN;
+        int lo = a.lo[i] + v * dt, hi = a.hi[i] + v * dt;
+        int mid = (lo + hi) / 2;
+        int olo = unwrapNear(8 * s, mid, size);
+        int ohi = olo + 7;
+        lo = std::max(lo, olo);
+        hi = std::min(hi, ohi);
+        if (lo > hi)
+            continue;
+        a.lo[i] = lo;
+        a.hi[i] = hi;
+        alive |= std::uint64_t{1} << i;
+    }
+    if (alive == 0)
+        return false;
+    a.alive = alive;
+    return true;
+}
+
+// The best guess of an axis: the middle of all fitting positions and velocities.
+void axisEstimate(const AceAxis &a, double *pos, double *vel, double *spread, double *vspread)
+{
+    int lo = 1 << 30, hi = -(1 << 30), vlo = 99, vhi = -99;
+    for (std::uint64_t bits = a.alive; bits != 0; bits &= bits - 1) {
+        int i = std::countr_zero(bits);
+        int v = i + SPEED_MIN;
+        lo = std::min(lo, a.lo[i]);
+        hi = std::max(hi, a.hi[i]);
+        vlo = std::min(vlo, v);
+        vhi = std::max(vhi, v);
+    }
+    *pos = (lo + hi) / 2.0;
+    *vel = (vlo + vhi) / 2.0;
+    *spread = std::max(*spread, (hi - lo) / 2.0);
+    *vspread = std::max(*vspread, (vhi - vlo) / 2.0);
+}
+
+void estimate(AceTrack &t)
+{
+    t.spread = 0;
+    t.vspread = 0;
+    axisEstimate(t.ax, &t.x, &t.vx, &t.spread, &t.vspread);
+    axisEstimate(t.ay, &t.y, &t.vy, &t.spread, &t.vspread);
+}
+
+// A screen y as the world's y in eighths (screen y 128 is world 0).
+int worldY(int screenY) { return screenY - 128; }
+
+// The rules' collision test, after a quick look that most pairs fail: the octagon lies
+// within the square of half-side 2r + 1 eighths.
+bool hits(int ax, int ay, int bx, int by, int r)
+{
+    int reach = 2 * r + 1;
+    if (ax - bx > reach || bx - ax > reach || ay - by > reach || by - ay > reach)
+        return false;
+    return collides(ax, ay, bx, by, r);
+}
+
+int lifeOfShot(long long firedFrame)
+{
+    // The timer runs down on frames divisible by 4, after the frame it was fired in.
+    int r = static_cast<int>(firedFrame & 3);
+    return SHOT_TIMER_TICKS * 4 - r;
+}
+
+// What a shot fired now from (x, y) at rest in direction d does: its first drawn place
+// and its velocity, eighths.
+void shotStart(int x, int y, int d, int *sx, int *sy, int *vx, int *vy)
+{
+    int cx = cosOf(d), cy = sinOf(d);
+    *vx = std::clamp(cx / 2, -SHOT_MAX_SPEED, SHOT_MAX_SPEED);
+    *vy = std::clamp(cy / 2, -SHOT_MAX_SPEED, SHOT_MAX_SPEED);
+    *sx = wrap(x + cx / 2 + cx / 4 + *vx, WORLD_W);
+    *sy = wrap(y + cy / 2 + cy / 4 + *vy, WORLD_H);
+}
+
+// A target for the aim: where it is now and how it moves, and how sure that is.
+struct Target {
+    double x, y, vx, vy;
+    double spread, vspread;
+    int radius;          // a shot against it, quarter units
+    double cost;         // what hitting it is worth: lower is better
+    int threat;          // frames until it hits the ship, 0 for never
+    bool saucer;
+    int index;
+};
+
+constexpr int PATH_FRAMES = ACE_PATH_FRAMES;
+static_assert(PATH_FRAMES >= MAX_TURN_FRAMES + SHOT_FRAMES_MAX + 1);
+using Path = AcePath;
+
+void makePath(const Target &g, Path *p)
+{
+    // Rounded by truncating a value kept positive by a whole number of worlds; the
+    // estimates are halves, so the sums are exact.
+    constexpr int WORLDS = 4;
+    double fx = g.x + WORLDS * WORLD_W + 0.5, fy = g.y + WORLDS * WORLD_H + 0.5;
+    for (int m = 0; m < PATH_FRAMES; ++m, fx += g.vx, fy += g.vy) {
+        int x = static_cast<int>(fx) - WORLDS * WORLD_W;
+        if (g.saucer && (x < 0 || x >= WORLD_W || fx - 0.5 - WORLDS * WORLD_W < 0)) {
+            for (; m < PATH_FRAMES; ++m)
+                p->x[m] = -1;
+            return;
+        }
+        p->x[m] = wrapNear(x, WORLD_W);
+        p->y[m] = wrapNear(static_cast<int>(fy) - WORLDS * WORLD_H, WORLD_H);
+        int r = g.radius - 4 - static_cast<int>((g.spread + g.vspread * m) / 2);
+        p->r[m] = std::max(r, g.radius / 3);
+    }
+}
+
+// The nose the frames draw for each direction.
+struct NoseTable {
+    int x[256], y[256];
+    NoseTable()
+    {
+        for (int d = 0; d < 256; ++d)
+            shipFacing(d, &x[d], &y[d]);
+    }
+};
+const NoseTable NOSES;
+
+} // namespace
+
+AcePlayer::AcePlayer()
+{
+    dirs_.set();
+}
+
+int AcePlayer::direction() const
+{
+    // The middle of the fitting directions, going round from a gap.
+    if (dirs_.none())
+        return 0;
+    int start = 0;
+    for (int d = 0; d < 256; ++d)
+        if (!dirs_[d] && dirs_[(d + 1) & 255]) {
+            start = (d + 1) & 255;
+            break;
+        }
+    int n = 0;
+    while (n < 256 && dirs_[(start + n) & 255])
+        ++n;
+    return (start + (n - 1) / 2) & 255;
+}
+
+int AcePlayer::play(const unsigned char *frame, int length)
+{
+    readScene(frame, length, &scene_);
+    if (!scene_.valid) {
+        ++counts_.badFrames;
+        return keys_;
+    }
+    ++counts_.frames;
+    int dt = 1;
+    if (started_) {
+        dt = (scene_.frameNumber - lastFrameNumber_) & 255;
+        if (dt == 0)
+            return keys_;   // the same frame again
+        if (dt != 1)
+            ++counts_.framesMissed;
+    }
+    started_ = true;
+    lastFrameNumber_ = scene_.frameNumber;
+    clock_ += dt;
+    // The digits show the score modulo 100,000: a drop within a game is a wrap.
+    if (scene_.playerText)
+        scoreWraps_ = 0;
+    else if (scene_.score + 50000 < lastScoreShown_)
+        ++scoreWraps_;
+    lastScoreShown_ = scene_.score;
+    counts_.bestScore = std::max(counts_.bestScore, scoreWraps_ * 100000 + scene_.score);
+
+    track(scene_, dt);
+    keys_ = decide(scene_);
+    if ((keys_ & KEY_FIRE) && scene_.ship)
+        ++counts_.shotsFired;
+    if ((keys_ & KEY_HYPERSPACE) && scene_.ship)
+        ++counts_.hyperspace;
+    return keys_;
+}
+
+void AcePlayer::track(const Scene &s, int dt)
+{
+    trackShip(s, dt);
+    trackRocks(s, dt);
+    trackSaucer(s, dt);
+    trackShots(s, dt);
+}
+
+// The ship: its place to the eighth (it never thrusts, so it sits where it appeared, and a
+// jump keeps the low bytes), and its direction as the set of steps that fit the drawn nose
+// and every turn since.
+void AcePlayer::trackShip(const Scene &s, int dt)
+{
+    if (!s.ship) {
+        if (shipSeen_ || s.debris || s.playerText || s.gameOver)
+            shipWasAway_ = true;
+        shipSeen_ = false;
+        return;
+    }
+    int sx = s.shipX, sy = worldY(s.shipY);
+    if (shipWasAway_ && s.shipX == SHIP_START_X / 8 && sy == SHIP_START_Y / 8) {
+        shipX_ = SHIP_START_X;
+        shipY_ = SHIP_START_Y;
+        shipExact_ = true;
+    } else if (!(shipX_ / 8 == sx && shipY_ / 8 == sy && shipExact_)) {
+        // After a jump the low bytes are the old ones: one place in the drawn square fits.
+        shipExact_ = false;
+        shipX_ = 8 * sx + 4;
+        shipY_ = 8 * sy + 4;
+        if (lowX_ >= 0 && lowY_ >= 0) {
+            for (int x = 8 * sx; x < 8 * sx + 8; ++x)
+                for (int y = 8 * sy; y < 8 * sy + 8; ++y)
+                    if ((x & 0xFF) == lowX_ && (y & 0xFF) == lowY_) {
+                        shipX_ = x;
+                        shipY_ = y;
+                        shipExact_ = true;
+                    }
+        }
+    }
+    lowX_ = shipX_ & 0xFF;
+    lowY_ = shipY_ & 0xFF;
+
+    std::bitset<256> fit;
+    for (int d = 0; d < 256; ++d)
+        if (NOSES.x[d] == s.noseX && NOSES.y[d] == s.noseY)
+            fit[d] = true;
+    if (shipSeen_ && dt == 1) {
+        int turn = (keys_ & KEY_LEFT) ? TURN_STEP : (keys_ & KEY_RIGHT) ? -TURN_STEP : 0;
+        std::bitset<256> turned;
+        for (int d = 0; d < 256; ++d)
+            if (dirs_[d])
+                turned[(d + turn) & 255] = true;
+        dirs_ = turned & fit;
+    } else {
+        dirs_ &= fit;   // the direction is never reset: what fitted before still narrows it
+    }
+    if (dirs_.none())
+        dirs_ = fit;
+    if (dirs_.none())
+        dirs_.set();
+    shipSeen_ = true;
+    shipWasAway_ = false;
+}
+
+void AcePlayer::trackRocks(const Scene &s, int dt)
+{
+    for (int i = 0; i < rockCount_; ++i)
+        rocks_[i].matched = false;
+    // Pairs of an old track and a new sight, nearest first.
+    struct Pair {
+        double d;
+        int track, sight;
+    };
+    Pair pairs[SCENE_MAX_ROCKS * SCENE_MAX_ROCKS];
+    int n = 0;
+    for (int t = 0; t < rockCount_; ++t) {
+        const AceTrack &r = rocks_[t];
+        double px = r.x + r.vx * dt, py = r.y + r.vy * dt;
+        for (int k = 0; k < s.rockCount; ++k) {
+            if (s.rocks[k].size != r.size)
+                continue;
+            double ox = 8 * s.rocks[k].x + 3.5, oy = 8 * worldY(s.rocks[k].y) + 3.5;
+            double dx = std::fabs(unwrapNear(ox, px, WORLD_W) - px);
+            double dy = std::fabs(unwrapNear(oy, py, WORLD_H) - py);
+            double bound = 24 + r.spread + (r.vspread + 2) * dt;
+            if (dx <= bound && dy <= bound)
+                pairs[n++] = Pair{dx + dy, t, k};
+        }
+    }
+    std::sort(pairs, pairs + n, [](const Pair &a, const Pair &b) { return a.d < b.d; });
+    int trackOf[SCENE_MAX_ROCKS];
+    std::fill(trackOf, trackOf + SCENE_MAX_ROCKS, -1);
+    bool used[SCENE_MAX_ROCKS] = {};
+    for (int i = 0; i < n; ++i) {
+        if (used[pairs[i].track] || trackOf[pairs[i].sight] >= 0)
+            continue;
+        used[pairs[i].track] = true;
+        trackOf[pairs[i].sight] = pairs[i].track;
+    }
+    AceTrack next[SCENE_MAX_ROCKS];
+    for (int k = 0; k < s.rockCount; ++k) {
+        AceTrack t;
+        const SceneRock &sight = s.rocks[k];
+        int sy = worldY(sight.y);
+        bool fresh = trackOf[k] < 0;
+        if (!fresh) {
+            t = rocks_[trackOf[k]];
+            AceAxis ax = t.ax, ay = t.ay;
+            if (axisSee(ax, sight.x, dt, WORLD_W) && axisSee(ay, sy, dt, WORLD_H)) {
+                t.ax = ax;
+                t.ay = ay;
+                t.seen += 1;
+            } else {
+                fresh = true;
+            }
+        }
+        if (fresh) {
+            t.size = sight.size;
+            t.seen = 1;
+            axisStart(t.ax, sight.x, SPEED_MIN, SPEED_MAX, ROCK_SPEED_MIN);
+            axisStart(t.ay, sy, SPEED_MIN, SPEED_MAX, ROCK_SPEED_MIN);
+        }
+        t.matched = true;
+        estimate(t);
+        if (t.seen == 1) {
+            t.vx = 0;   // nothing known yet: assume nothing
+            t.vy = 0;
+            t.vspread = 16;
+        }
+        next[k] = t;
+    }
+    rockCount_ = s.rockCount;
+    std::copy(next, next + rockCount_, rocks_);
+}
+
+// The saucer: across at 2 units a frame, level or 2 units up or down, a new course on the
+// frame number's beat.
+void AcePlayer::trackSaucer(const Scene &s, int dt)
+{
+    if (!s.saucer) {
+        saucer_ = false;
+        return;
+    }
+    AceTrack &t = saucerTrack_;
+    int sy = worldY(s.saucerY);
+    bool fresh = !saucer_ || t.size != (s.saucerSmall ? 1 : 0);
+    if (!fresh) {
+        // On the beat every vertical speed fits again, from wherever it was.
+        bool beat = false;
+        for (int f = 0; f < dt; ++f)
+            if (((s.frameNumber - f) & 255) % SAUCER_COURSE_FRAMES == 0)
+                beat = true;
+        if (beat) {
+            int lo = 1 << 30, hi = -(1 << 30);
+            for (int i = 0; i < AceAxis::SPEEDS; ++i)
+                if (t.ay.alive >> i & 1) {
+                    lo = std::min(lo, t.ay.lo[i]);
+                    hi = std::max(hi, t.ay.hi[i]);
+                }
+            t.ay.alive = 0;
+            for (int v : {-SAUCER_VX, 0, SAUCER_VX}) {
+                int i = v - SPEED_MIN;
+                t.ay.alive |= std::uint64_t{1} << i;
+                t.ay.lo[i] = lo;
+                t.ay.hi[i] = hi;
+            }
+        }
+        AceAxis ax = t.ax, ay = t.ay;
+        if (axisSee(ax, s.saucerX, dt, 1 << 20) && axisSee(ay, sy, dt, WORLD_H)) {
+            t.ax = ax;
+            t.ay = ay;
+            t.seen += 1;
+        } else {
+            fresh = true;
+        }
+    }
+    if (fresh) {
+        t.size = s.saucerSmall ? 1 : 0;
+        t.seen = 1;
+        axisStart(t.ax, s.saucerX, -SAUCER_VX, SAUCER_VX, SAUCER_VX);
+        axisStart(t.ay, sy, -SAUCER_VX, SAUCER_VX, 0);
+        // Only -16, 0 and 16 fit the vertical speed; it enters level.
+        t.ay.alive &= (std::uint64_t{1} << (-SAUCER_VX - SPEED_MIN)) | (std::uint64_t{1} << (0 - SPEED_MIN)) |
+                      (std::uint64_t{1} << (SAUCER_VX - SPEED_MIN));
+        // It enters at the edge it flies away from.
+        std::uint64_t right = std::uint64_t{1} << (SAUCER_VX - SPEED_MIN);
+        std::uint64_t left = std::uint64_t{1} << (-SAUCER_VX - SPEED_MIN);
+        if (s.saucerX < 64)
+            t.ax.alive &= right;
+        else if (s.saucerX > 1023 - 64)
+            t.ax.alive &= left;
+    }
+    saucer_ = true;
+    estimate(t);
+}
+
+// Shots: ours are known from the frame they leave; the saucer's from two sights.
+void AcePlayer::trackShots(const Scene &s, int dt)
+{
+    bool sightUsed[SCENE_MAX_SHOTS] = {};
+    AceShot next[SCENE_MAX_SHOTS];
+    int n = 0;
+    for (int i = 0; i < shotCount_; ++i) {
+        AceShot sh = shots_[i];
+        double px = sh.x + sh.vx * dt, py = sh.y + sh.vy * dt;
+        int best = -1;
+        double bestD = 0;
+        for (int k = 0; k < s.shotCount; ++k) {
+            if (sightUsed[k])
+                continue;
+            double ox = 8 * s.shots[k].x + 3.5, oy = 8 * worldY(s.shots[k].y) + 3.5;
+            double dx = std::fabs(unwrapNear(ox, px, WORLD_W) - px);
+            double dy = std::fabs(unwrapNear(oy, py, WORLD_H) - py);
+            double bound = sh.velocityKnown ? 24 : 120 * dt;
+            if (dx <= bound && dy <= bound && (best < 0 || dx + dy < bestD)) {
+                best = k;
+                bestD = dx + dy;
+            }
+        }
+        if (best < 0)
+            continue;
+        sightUsed[best] = true;
+        double ox = 8 * s.shots[best].x + 3.5, oy = 8 * worldY(s.shots[best].y) + 3.5;
+        ox = unwrapNear(ox, px, WORLD_W);
+        oy = unwrapNear(oy, py, WORLD_H);
+        if (!sh.velocityKnown) {
+            sh.vx = (ox - sh.x) / dt;
+            sh.vy = (oy - sh.y) / dt;
+            sh.velocityKnown = true;
+            sh.x = ox;
+            sh.y = oy;
+        } else {
+            // Keep the exact place while the drawing agrees with it.
+            sh.x = px;
+            sh.y = py;
+            if (std::floor(px / 8) != std::floor(ox / 8) || std::floor(py / 8) != std::floor(oy / 8)) {
+                sh.x = ox;
+                sh.y = oy;
+            }
+        }
+        sh.x = wrap(static_cast<int>(std::lround(sh.x)), WORLD_W) + (sh.x - std::lround(sh.x));
+        sh.y = wrap(static_cast<int>(std::lround(sh.y)), WORLD_H) + (sh.y - std::lround(sh.y));
+        next[n++] = sh;
+    }
+    // New shots: ours when FIRE went down with the ship in play and one appears where it
+    // would, the saucer's otherwise.
+    bool fired = (keys_ & KEY_FIRE) && s.ship && shipSeen_;
+    for (int k = 0; k < s.shotCount && n < SCENE_MAX_SHOTS; ++k) {
+        if (sightUsed[k])
+            continue;
+        AceShot sh{};
+        sh.x = 8 * s.shots[k].x + 3.5;
+        sh.y = 8 * worldY(s.shots[k].y) + 3.5;
+        sh.born = clock_;
+        sh.life = SHOT_FRAMES_MAX;
+        if (fired && dt == 1) {
+            // The direction it left with was the one before this frame's turn.
+            int turn = (keys_ & KEY_LEFT) ? TURN_STEP : (keys_ & KEY_RIGHT) ? -TURN_STEP : 0;
+            std::bitset<256> fit;
+            int bx = 0, by = 0, bvx = 0, bvy = 0;
+            for (int d = 0; d < 256; ++d) {
+                if (!dirs_[(d + turn) & 255])
+                    continue;
+                int sx, sy, vx, vy;
+                shotStart(shipX_, shipY_, d, &sx, &sy, &vx, &vy);
+                if (sx / 8 == s.shots[k].x && sy / 8 == worldY(s.shots[k].y)) {
+                    fit[(d + turn) & 255] = true;
+                    bx = sx, by = sy, bvx = vx, bvy = vy;
+                }
+            }
+            if (fit.any()) {
+                sh.mine = true;
+                sh.velocityKnown = true;
+                sh.x = bx;
+                sh.y = by;
+                sh.vx = bvx;
+                sh.vy = bvy;
+                sh.life = lifeOfShot(clock_);
+                if (shipExact_)
+                    dirs_ = fit;
+                fired = false;
+            }
+        }
+        if (!sh.mine && saucer_) {
+            // The saucer's: it left a quarter of a direction vector ahead of the saucer and
+            // moved once; guess its velocity from that until a second sight tells.
+            double dx = unwrapNear(sh.x, saucerTrack_.x, WORLD_W) - saucerTrack_.x;
+            double dy = unwrapNear(sh.y, saucerTrack_.y, WORLD_H) - saucerTrack_.y;
+            double len = std::hypot(dx, dy);
+            if (len > 1) {
+                sh.vx = dx / len * 63 + saucerTrack_.vx;
+                sh.vy = dy / len * 63 + saucerTrack_.vy;
+            }
+        }
+        next[n++] = sh;
+    }
+    shotCount_ = n;
+    std::copy(next, next + n, shots_);
+}
+
+// The earliest frame m in which a shot can meet a target whose path is p: turned |i|
+// frames (left for i > 0), fired right after, flown j = m - |i| frames.  For each m only
+// the turns and flight times near the bearing and the distance of the target's place then
+// can meet it (a shot flies 0.75 + 0.5 j direction vectors from the ship); those are tested
+// exactly, by the rules' collision test on the places the game will compute.
+void AcePlayer::earliestMeeting(const AcePath &p, int px, int py, int dir, bool fireNow, int *hit, int *turns,
+                                int *turnSign) const
+{
+    constexpr double STEPS_PER_RADIAN = 128 / 3.14159265358979323846;
+    constexpr double VECTOR = 127;   // eighths of a direction vector
+    for (int m = 1; m < ACE_PATH_FRAMES && m < *hit; ++m) {
+        if (p.x[m] < 0)
+            return;
+        int reach = 2 * p.r[m] + 2;   // eighths
+        // Where a shot can be by frame m at the most, and the copies of the target's place
+        // across the edges that lie within it.
+        double most = VECTOR * (0.75 + 0.5 * std::min(m, SHOT_FRAMES_MAX)) + reach;
+        double most2 = most * most;
+        int nx = wrapNear(p.x[m] - px + WORLD_W / 2, WORLD_W) - WORLD_W / 2;
+        int ny = wrapNear(p.y[m] - py + WORLD_H / 2, WORLD_H) - WORLD_H / 2;
+        int xs[2] = {nx, nx < 0 ? nx + WORLD_W : nx - WORLD_W};
+        int ys[2] = {ny, ny < 0 ? ny + WORLD_H : ny - WORLD_H};
+        for (int ix = 0; ix < 2; ++ix)
+            for (int iy = 0; iy < 2; ++iy) {
+                double dx = xs[ix], dy = ys[iy];
+                double d2 = dx * dx + dy * dy;
+                if (d2 > most2)
+                    continue;
+                double dist = std::sqrt(d2);
+                double jr = 2 * dist / VECTOR - 1.5;
+                double jw = reach / (VECTOR / 2) + 1.5;
+                if (m - jr - jw > MAX_TURN_FRAMES)
+                    continue;   // even the longest turn leaves the shot too long a flight
+                double bearing = std::atan2(dy, dx) * STEPS_PER_RADIAN;
+                double aw = std::min(64.0, reach / std::max(dist, 1.0) * STEPS_PER_RADIAN + 2);
+                double diff = bearing - dir;
+                diff -= 256 * std::floor((diff + 128) / 256);
+                int iLo = std::max(-MAX_TURN_FRAMES, static_cast<int>(std::floor((diff - aw) / TURN_STEP)));
+                int iHi = std::min(MAX_TURN_FRAMES, static_cast<int>(std::ceil((diff + aw) / TURN_STEP)));
+                for (int i = iLo; i <= iHi; ++i) {
+                    int k = std::abs(i);
+                    if (k == 0 && !fireNow)
+                        continue;
+                    int j = m - k;
+                    if (j < 1 || j > lifeOfShot(clock_ + k + 1) || std::fabs(j - jr) > jw)
+                        continue;
+                    int sx, sy, vx, vy;
+                    shotStart(px, py, (dir + i * TURN_STEP) & 255, &sx, &sy, &vx, &vy);
+                    sx = wrapNear(sx + (j - 1) * vx, WORLD_W);
+                    sy = wrapNear(sy + (j - 1) * vy, WORLD_H);
+                    if (hits(sx, sy, p.x[m], p.y[m], p.r[m])) {
+                        *hit = m;
+                        *turns = k;
+                        *turnSign = i > 0 ? 1 : i < 0 ? -1 : 0;
+                        return;
+                    }
+                }
+            }
+    }
+}
+
+int AcePlayer::decide(const Scene &s)
+{
+    if (!s.ship)
+        return 0;
+    const int px = shipX_, py = shipY_;
+    const int dir = direction();
+    const bool fireReady = !(keys_ & KEY_FIRE);
+    int mineInFlight = 0;
+    for (int i = 0; i < shotCount_; ++i)
+        if (shots_[i].mine)
+            ++mineInFlight;
+
+    // Everything that can be hit, and when it would hit the ship.
+    Target targets[SCENE_MAX_ROCKS + 1];
+    int nt = 0;
+    for (int i = 0; i < rockCount_; ++i) {
+        const AceTrack &r = rocks_[i];
+        Target t{r.x, r.y, r.vx, r.vy, r.spread, r.vspread, SHOT_VS_ROCK[r.size], 0, 0, false, i};
+        const Path &p = paths_[nt];
+        makePath(t, &paths_[nt]);
+        for (int m = 1; m <= THREAT_HORIZON; ++m) {
+            int margin = 8 + static_cast<int>((r.spread + r.vspread * m) / 2);
+            if (hits(px, py, p.x[m], p.y[m], SHIP_VS_ROCK[r.size] + margin)) {
+                t.threat = m;
+                break;
+            }
+        }
+        targets[nt++] = t;
+    }
+    if (saucer_) {
+        const AceTrack &u = saucerTrack_;
+        Target t{u.x, u.y, u.vx, u.vy, u.spread, u.vspread, SHOT_VS_SAUCER[u.size], 0, 0, true, -1};
+        const Path &p = paths_[nt];
+        makePath(t, &paths_[nt]);
+        for (int m = 1; m <= THREAT_HORIZON; ++m) {
+            if (p.x[m] < 0)
+                break;
+            if (hits(px, py, p.x[m], p.y[m], SAUCER_VS_SHIP[u.size] + 16 + static_cast<int>(u.vspread * m / 2))) {
+                t.threat = m;
+                break;
+            }
+        }
+        targets[nt++] = t;
+    }
+
+    const Path *paths = paths_;
+
+    // Our shots in flight: which target each will take, and when.
+    int claimedAt[SCENE_MAX_ROCKS + 1];
+    std::fill(claimedAt, claimedAt + nt, 0);
+    for (int i = 0; i < shotCount_; ++i) {
+        const AceShot &sh = shots_[i];
+        if (!sh.mine)
+            continue;
+        int left = sh.life - static_cast<int>(clock_ - sh.born);
+        for (int m = 1; m <= left; ++m) {
+            int sx = wrap(static_cast<int>(std::lround(sh.x + sh.vx * m)), WORLD_W);
+            int sy = wrap(static_cast<int>(std::lround(sh.y + sh.vy * m)), WORLD_H);
+            int hit = -1;
+            for (int t = 0; t < nt && hit < 0; ++t) {
+                const Path &p = paths[t];
+                if (claimedAt[t] == 0 && m < PATH_FRAMES && p.x[m] >= 0 &&
+                    hits(sx, sy, p.x[m], p.y[m], targets[t].radius - 6))
+                    hit = t;
+            }
+            if (hit >= 0) {
+                claimedAt[hit] = m;
+                break;
+            }
+        }
+    }
+
+    // The danger that only a jump escapes: something hits the ship next frame and no
+    // shot of ours takes it first; the saucer's shots.
+    bool jump = false;
+    for (int t = 0; t < nt; ++t)
+        if (targets[t].threat == 1 && !(claimedAt[t] > 0 && claimedAt[t] <= 1))
+            jump = true;
+    for (int i = 0; i < shotCount_ && !jump; ++i) {
+        const AceShot &sh = shots_[i];
+        if (sh.mine || !sh.velocityKnown)
+            continue;
+        int sx = wrap(static_cast<int>(std::lround(sh.x + sh.vx)), WORLD_W);
+        int sy = wrap(static_cast<int>(std::lround(sh.y + sh.vy)), WORLD_H);
+        if (hits(px, py, sx, sy, SHOT_VS_SHIP + 8))
+            jump = true;
+    }
+    if (jump)
+        return KEY_HYPERSPACE;
+
+    // Worth: the saucer first, then what threatens the ship, then the rest, small ones
+    // (which leave nothing behind) a little before the others.
+    for (int t = 0; t < nt; ++t) {
+        Target &g = targets[t];
+        if (claimedAt[t] > 0 && (g.threat == 0 || claimedAt[t] <= g.threat))
+            g.cost = -1;   // taken care of
+        else if (g.saucer)
+            g.cost = saucerTrack_.size ? -600 : -400;
+        else if (g.threat > 0)
+            g.cost = -300 + 3 * g.threat;
+        else
+            g.cost = rocks_[g.index].size == SMALL ? -10 : 0;
+    }
+
+    // For every target the earliest meeting of a shot and it: turn k frames (left or
+    // right), fire, fly j frames.
+    // The targets by worth, nearest first among equals: a target is searched only for
+    // meetings that could still beat the best one found before it.
+    int bestTarget = -1, bestK = 0, bestTurn = 0;
+    double bestCost = 1e18;
+    int order[SCENE_MAX_ROCKS + 1];
+    double near[SCENE_MAX_ROCKS + 1];
+    for (int t = 0; t < nt; ++t) {
+        order[t] = t;
+        double dx = unwrapNear(targets[t].x, static_cast<double>(px), WORLD_W) - px;
+        double dy = unwrapNear(targets[t].y, static_cast<double>(py), WORLD_H) - py;
+        near[t] = dx * dx + dy * dy;
+    }
+    std::sort(order, order + nt, [&](int a, int b) {
+        return targets[a].cost != targets[b].cost ? targets[a].cost < targets[b].cost : near[a] < near[b];
+    });
+    for (int o = 0; o < nt; ++o) {
+        int t = order[o];
+        const Target &g = targets[t];
+        if (g.cost == -1)
+            continue;
+        int hitBest = SHOT_FRAMES_MAX + MAX_TURN_FRAMES + 1;
+        if (bestTarget >= 0)
+            hitBest = std::min(hitBest, static_cast<int>(std::ceil(bestCost - g.cost)));
+        int kBest = -1, turnBest = 0;
+        earliestMeeting(paths[t], px, py, dir, fireReady && mineInFlight < MAX_SHIP_SHOTS, &hitBest, &kBest,
+                        &turnBest);
+        if (kBest < 0)
+            continue;
+        if (g.threat > 0 && hitBest > g.threat && !g.saucer)
+            continue;   // too late to save the ship this way
+        double cost = g.cost + hitBest;
+        if (cost < bestCost) {
+            bestCost = cost;
+            bestTarget = t;
+            bestK = kBest;
+            bestTurn = turnBest;
+        }
+    }
+
+    // Whether a shot fired now, in the present direction, meets any target on the way.
+    bool fireNowHits = false;
+    if (bestTarget >= 0 && bestK > 0 && fireReady && mineInFlight < MAX_SHIP_SHOTS - 1) {
+        int sx, sy, vx, vy;
+        shotStart(px, py, dir, &sx, &sy, &vx, &vy);
+        int life = lifeOfShot(clock_ + 1);
+        for (int j = 1; j <= life && !fireNowHits; ++j) {
+            for (int t = 0; t < nt && !fireNowHits; ++t) {
+                const Path &p = paths[t];
+                if (targets[t].cost != -1 && p.x[j] >= 0 && hits(sx, sy, p.x[j], p.y[j], p.r[j]))
+                    fireNowHits = true;
+            }
+            sx = wrapNear(sx + vx, WORLD_W);
+            sy = wrapNear(sy + vy, WORLD_H);
+        }
+    }
+
+    int keys = 0;
+    if (bestTarget >= 0) {
+        if (bestK == 0) {
+            keys |= KEY_FIRE;
+        } else {
+            keys |= bestTurn > 0 ? KEY_LEFT : KEY_RIGHT;
+            // A shot on the way costs nothing while another stays free for the main aim.
+            if (fireNowHits)
+                keys |= KEY_FIRE;
+        }
+    } else {
+        // Nothing to shoot: face along x, where saucers come in.
+        int toZero = dir <= 128 ? -dir : 256 - dir;
+        int toHalf = 128 - dir;
+        int turn = std::abs(toZero) < std::abs(toHalf) ? toZero : toHalf;
+        if (turn >= TURN_STEP)
+            keys |= KEY_LEFT;
+        else if (turn <= -TURN_STEP)
+            keys |= KEY_RIGHT;
+    }
+    return keys;
+}

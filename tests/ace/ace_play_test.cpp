@@ -1,0 +1,198 @@
+// ace_play_test.cpp -- the ace against the game model in this process: its aim leads a
+// moving target, and it saves the ship from what would hit it
+#include "ace/ace.h"
+#include "game/game.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int KEY_ALWAYS = 0x40;
+
+// A game in play with nothing on the field but the ship at the centre, at rest, facing dir.
+std::unique_ptr<Game> emptyField(int dir)
+{
+    auto g = std::make_unique<Game>();
+    gameInit(*g, 7);
+    while (g->phase != Phase::Playing)
+        gameStep(*g, KEY_ALWAYS);
+    for (Asteroid &a : g->asteroids)
+        a = Asteroid{};
+    g->saucerTimer = 10000;   // no saucer of its own
+    g->hitTimer = 0;
+    g->ship.dir = static_cast<std::uint8_t>(dir);
+    return g;
+}
+
+// What a shot that leaves at (x, y) with (vx, vy) (eighths, as first drawn) does against a
+// target moving in a straight line: the frames after the first drawing in which the rules'
+// collision test finds them on one another, or -1 within the shot's life.
+int framesToHit(int x, int y, int vx, int vy, int tx, int ty, int tvx, int tvy, int radius)
+{
+    for (int m = 0; m < 72; ++m) {
+        int sx = ((x + m * vx) % WORLD_W + WORLD_W) % WORLD_W, sy = ((y + m * vy) % WORLD_H + WORLD_H) % WORLD_H;
+        int ax = ((tx + m * tvx) % WORLD_W + WORLD_W) % WORLD_W, ay = ((ty + m * tvy) % WORLD_H + WORLD_H) % WORLD_H;
+        if (collides(sx, sy, ax, ay, radius))
+            return m;
+    }
+    return -1;
+}
+
+struct AimCase {
+    const char *name;
+    bool saucer;         // a large saucer, else an asteroid of `size`
+    int size;
+    int x, y;            // screen units
+    int vx, vy;          // eighths per frame
+    int dir;             // the ship's direction at the start
+};
+
+// Targets that cross the ship's field of fire: a shot at where they are would miss.
+const AimCase AIM_CASES[] = {
+    {"saucer_left_high", true, 0, 10, 760, 16, 0, 64},
+    {"saucer_right_low", true, 0, 1010, 300, -16, 0, 0},
+    {"saucer_left_low_facing_away", true, 0, 20, 250, 16, 0, 128},
+    {"small_rock_crossing_above", false, SMALL, 400, 820, 24, -6, 0},
+    {"small_rock_crossing_right", false, SMALL, 850, 400, -6, 28, 64},
+    {"small_rock_crossing_below", false, SMALL, 700, 230, -26, 8, 192},
+};
+
+class AceAim : public testing::TestWithParam<AimCase> {};
+
+TEST_P(AceAim, FirstShotLeadsTheTargetAndHitsWhenTheRulesSay)
+{
+    const AimCase &c = GetParam();
+    auto g = emptyField(c.dir);
+    int tx = c.x * 8, ty = (c.y - 128) * 8;
+    if (c.saucer) {
+        g->saucer = Saucer{};
+        g->saucer.state = SaucerState::Flying;
+        g->saucer.small = false;
+        g->saucer.x = tx;
+        g->saucer.y = ty;
+        g->saucer.vx = c.vx;
+        g->saucer.fireTimer = 1000;
+        g->framesPlayed = 130;   // the next course beat (frame counter 0) is far off
+    } else {
+        addAsteroid(*g, c.size, tx, ty, c.vx, c.vy);
+        // Four slow asteroids farther off: the ace has to pick the target among them.
+        for (int i = 0; i < 4; ++i)
+            addAsteroid(*g, SMALL, 8 * (40 + 10 * i), 8 * 700, 6, 6);
+    }
+
+    AcePlayer ace;
+    unsigned char packet[FRAME_SIZE];
+    gameDraw(*g, packet);
+    int keys = ace.play(packet, FRAME_SIZE);
+    int expectedStep = -1;
+    int naiveHit = 0;
+    for (int step = 1; step <= 300; ++step) {
+        int firedBefore = g->games.back().shotsFired;
+        int targetX = c.saucer ? g->saucer.x : 0, targetY = c.saucer ? g->saucer.y : 0;
+        int targetVx = c.saucer ? g->saucer.vx : c.vx, targetVy = c.saucer ? g->saucer.vy : c.vy;
+        if (!c.saucer)
+            for (const Asteroid &a : g->asteroids)
+                if (a.used && a.size == c.size && a.vx == c.vx) {
+                    targetX = a.x;
+                    targetY = a.y;
+                }
+        gameStep(*g, KEY_ALWAYS | keys);
+        if (g->games.back().shotsFired > firedBefore && expectedStep < 0) {
+            ASSERT_EQ(firedBefore, 0) << "the first shot was not the one that hit";
+            const Shot *shot = nullptr;
+            for (const Shot &s : g->shipShots)
+                if (s.used)
+                    shot = &s;
+            ASSERT_NE(shot, nullptr);
+            int radius = c.saucer ? 72 : shotRadiusAgainstAsteroid(c.size);
+            // The target moved in this step too: where it is drawn now.
+            int nowX = targetX + targetVx, nowY = targetY + targetVy;
+            int m = framesToHit(shot->x, shot->y, shot->vx, shot->vy, nowX, nowY, targetVx, targetVy, radius);
+            ASSERT_GE(m, 0) << "the shot the ace fired misses by the rules";
+            expectedStep = step + m + 1;   // collisions of a drawn frame come with the next step
+            // The same shot aimed at where the target was drawn before it left misses.
+            int d = directionTo(targetX - g->ship.x, targetY - g->ship.y);
+            int cx = cosOf(d), cy = sinOf(d);
+            naiveHit = framesToHit(g->ship.x + cx / 2 + cx / 4 + cx / 2, g->ship.y + cy / 2 + cy / 4 + cy / 2,
+                                   cx / 2, cy / 2, nowX, nowY, targetVx, targetVy, radius);
+        }
+        bool hit = c.saucer ? (g->events & EVENT_SAUCER) != 0 : g->games.back().asteroids[c.size] > 0;
+        if (hit) {
+            EXPECT_EQ(step, expectedStep) << "hit in another frame than the rules say";
+            EXPECT_EQ(naiveHit, -1) << "a shot at where the target was would have hit too: not a test of the lead";
+            EXPECT_EQ(g->ship.state, ShipState::Alive);
+            return;
+        }
+        gameDraw(*g, packet);
+        keys = ace.play(packet, FRAME_SIZE);
+    }
+    FAIL() << "the target was never hit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AceAim, testing::ValuesIn(AIM_CASES),
+                         [](const testing::TestParamInfo<AimCase> &info) { return std::string(info.param.name); });
+
+struct DangerCase {
+    const char *name;
+    int size;
+    int x, y;            // screen units
+    int vx, vy;          // eighths per frame
+    int dir;
+    bool jump;           // too close to be shot in time: the ace jumps
+};
+
+// Asteroids on a course through the ship.
+const DangerCase DANGER_CASES[] = {
+    {"large_far_shot_down", LARGE, 524 - 150, 524, 12, 0, 128, false},
+    {"small_far_behind_shot_down", SMALL, 524, 524 + 200, 0, -10, 0, false},
+    {"large_fast_close_behind_jumps", LARGE, 524 + 50, 524 + 50, -31, -31, 160, true},
+    {"medium_fast_close_behind_jumps", MEDIUM, 524 - 45, 524, 31, 0, 0, true},
+};
+
+class AceDanger : public testing::TestWithParam<DangerCase> {};
+
+TEST_P(AceDanger, TheShipSurvives)
+{
+    const DangerCase &c = GetParam();
+    auto g = emptyField(c.dir);
+    addAsteroid(*g, c.size, c.x * 8, (c.y - 128) * 8, c.vx, c.vy);
+    AcePlayer ace;
+    unsigned char packet[FRAME_SIZE];
+    gameDraw(*g, packet);
+    int keys = ace.play(packet, FRAME_SIZE);
+    bool jumped = false;
+    for (int step = 1; step <= 200; ++step) {
+        gameStep(*g, KEY_ALWAYS | keys);
+        jumped = jumped || (g->events & EVENT_HYPERSPACE) != 0;
+        ASSERT_EQ(g->events & EVENT_SHIP_LOST, 0) << "lost the ship in step " << step;
+        if (g->games.back().asteroids[c.size] > 0 || jumped)
+            break;
+        gameDraw(*g, packet);
+        keys = ace.play(packet, FRAME_SIZE);
+    }
+    EXPECT_EQ(jumped, c.jump);
+    if (!c.jump) {
+        EXPECT_EQ(g->games.back().asteroids[c.size], 1) << "the asteroid was not shot";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AceDanger, testing::ValuesIn(DANGER_CASES),
+                         [](const testing::TestParamInfo<DangerCase> &info) { return std::string(info.param.name); });
+
+// Unreadable frames of every kind leave the keys as they were and count as such.
+TEST(AceFrames, UnreadableFramesAreCountedAndChangeNothing)
+{
+    AcePlayer ace;
+    unsigned char garbage[FRAME_SIZE + 10];
+    for (int i = 0; i < FRAME_SIZE + 10; ++i)
+        garbage[i] = static_cast<unsigned char>(i * 37 + 11);
+    EXPECT_EQ(ace.play(garbage, 100), 0);
+    EXPECT_EQ(ace.play(garbage, FRAME_SIZE + 10), 0);
+    EXPECT_EQ(ace.counts().badFrames, 2);
+    ace.play(garbage, FRAME_SIZE);   // any bytes of the right length: read, whatever they say
+    EXPECT_EQ(ace.counts().frames, 1);
+}
+
+} // namespace
