@@ -97,18 +97,33 @@ RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames, const std:
     }
 
     result.frames = frames;
-    for (const GameStats &s : game->games) {
-        ++result.games;
-        result.score += s.score;
-        result.bestGame = std::max(result.bestGame, s.score);
-        result.shipsLost += s.shipsLost;
-        result.asteroids += s.asteroids[LARGE] + s.asteroids[MEDIUM] + s.asteroids[SMALL];
-        result.saucers += s.saucers[0] + s.saucers[1];
-        result.shots += s.shotsFired;
-        result.hyperspaceSurvived += s.hyperspaceSurvived;
-        result.hyperspaceFailed += s.hyperspaceFailed;
-    }
+    arenaTally(*game, &result);
     return result;
+}
+
+void arenaTally(const Game &g, RunResult *result)
+{
+    for (const GameStats &s : g.games) {
+        ++result->games;
+        result->score += s.score;
+        result->bestGame = std::max(result->bestGame, s.score);
+        result->shipsLost += s.shipsLost;
+        result->asteroids += s.asteroids[LARGE] + s.asteroids[MEDIUM] + s.asteroids[SMALL];
+        result->saucers += s.saucers[0] + s.saucers[1];
+        result->shots += s.shotsFired;
+        result->hyperspaceSurvived += s.hyperspaceSurvived;
+        result->hyperspaceFailed += s.hyperspaceFailed;
+    }
+}
+
+
+const std::string &tablePlayerName(const std::vector<TablePlayer> &players, const RunResult &r)
+{
+    static const std::string unknown = "?";
+    for (const TablePlayer &p : players)
+        if (p.plays(r))
+            return p.name;
+    return unknown;
 }
 
 void resultToFields(const RunResult &r, long long f[RESULT_FIELDS])
@@ -125,7 +140,10 @@ void resultToFields(const RunResult &r, long long f[RESULT_FIELDS])
                                           r.shots,
                                           r.hyperspaceSurvived,
                                           r.hyperspaceFailed,
-                                          r.framesWithShip};
+                                          r.framesWithShip,
+                                          r.program,
+                                          r.failure,
+                                          r.failureCode};
     std::copy(all, all + RESULT_FIELDS, f);
 }
 
@@ -145,6 +163,9 @@ RunResult resultFromFields(const long long f[RESULT_FIELDS])
     r.hyperspaceSurvived = static_cast<int>(f[10]);
     r.hyperspaceFailed = static_cast<int>(f[11]);
     r.framesWithShip = static_cast<int>(f[12]);
+    r.program = static_cast<int>(f[13]);
+    r.failure = static_cast<int>(f[14]);
+    r.failureCode = static_cast<int>(f[15]);
     return r;
 }
 

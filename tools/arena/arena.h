@@ -16,6 +16,7 @@ enum class ArenaPlayer {
     Idle,    // never presses anything
     Random,  // random key bytes
     Spin,    // turns left for ever and fires every other frame
+    Program, // a program of the user's over UDP (--program NAME=COMMAND; program.h)
 };
 
 // The name on the command line and in the tables, and back.
@@ -37,7 +38,13 @@ struct RunResult {
     int hyperspaceSurvived;
     int hyperspaceFailed;
     int framesWithShip;     // frames in which the ship was in play
+    int program = -1;       // a Program's place in the table's programs; -1 for the others
+    int failure = 0;        // a RunFailure: why a program's run ended before its frames
+    int failureCode = 0;    // with ProgramExited: its exit code, or minus the signal
 };
+
+// Why a program's run ended early; frames then says how far it came.
+enum RunFailure { RUN_COMPLETE = 0, PROGRAM_NOT_STARTED, PROGRAM_EXITED, PROGRAM_SILENT };
 
 // Plays one run of the given number of frames from the seed.  progress, when set, is
 // called now and then with the frames played so far; onKeys, when set, with every
@@ -46,15 +53,39 @@ RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames,
                   const std::function<void(int)> &progress = nullptr,
                   const std::function<void(int, int)> &onKeys = nullptr);
 
+struct ArenaProgram;
+
+struct Game;
+
+// Adds up into *result what the games of g achieved (games, score, best game, ships lost,
+// asteroids, saucers, shots, hyperspace), as a run ends.
+void arenaTally(const Game &g, RunResult *result);
+
 // One run of a table: a player on a seed.  A table is a list of them, every seed for
 // the first player, then every seed for the next.
 struct ArenaTask {
     ArenaPlayer player;
     std::uint32_t seed;
+    const ArenaProgram *program = nullptr;   // for a Program: the table's own, alive while it plays
 };
 
+// "seed 12 (player spin)", for messages.
+std::string arenaTaskName(const ArenaTask &task);
+
+// A player of a table as it is named in the table and the JSON: a built-in player, or a
+// program with its place in the table's programs.
+struct TablePlayer {
+    ArenaPlayer player;
+    int program;        // -1 for a built-in player
+    std::string name;
+    bool plays(const RunResult &r) const { return r.player == player && r.program == program; }
+};
+
+// The name of the table's player that played the run.
+const std::string &tablePlayerName(const std::vector<TablePlayer> &players, const RunResult &r);
+
 // A RunResult as whole numbers, to pass between processes (pipes, MPI messages).
-constexpr int RESULT_FIELDS = 13;
+constexpr int RESULT_FIELDS = 16;
 void resultToFields(const RunResult &result, long long fields[RESULT_FIELDS]);
 RunResult resultFromFields(const long long fields[RESULT_FIELDS]);
 
