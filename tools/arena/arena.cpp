@@ -66,7 +66,7 @@ bool arenaPlayerFromName(const std::string &name, ArenaPlayer *player)
 // The real player answers through playFrame, the very cycle the main loop runs, and the
 // key byte its next request would carry.
 RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames, const std::function<void(int)> &progress,
-                  const std::function<void(int, int)> &onKeys)
+                  const std::function<void(int, int)> &onKeys, const FrameWatcher &onFrame)
 {
     auto game = std::make_unique<Game>();
     gameInit(*game, seed);
@@ -83,6 +83,8 @@ RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames, const std:
             onKeys(frame, keys);
         gameStep(*game, keys);
         gameDraw(*game, packet);
+        if (onFrame)
+            onFrame(*game, packet, keys);
         if (game->ship.state == ShipState::Alive)
             ++result.framesWithShip;
 

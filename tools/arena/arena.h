@@ -46,16 +46,19 @@ struct RunResult {
 // Why a program's run ended early; frames then says how far it came.
 enum RunFailure { RUN_COMPLETE = 0, PROGRAM_NOT_STARTED, PROGRAM_EXITED, PROGRAM_SILENT };
 
+struct Game;
+
+// Shown every frame as it is played: the game, the packet drawn, the key byte that drove it.
+using FrameWatcher = std::function<void(const Game &g, const unsigned char *packet, int keys)>;
+
 // Plays one run of the given number of frames from the seed.  progress, when set, is
 // called now and then with the frames played so far; onKeys, when set, with every
-// frame's number (from 1) and the key byte that drove it.
+// frame's number (from 1) and the key byte that drove it; onFrame with every frame.
 RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames,
                   const std::function<void(int)> &progress = nullptr,
-                  const std::function<void(int, int)> &onKeys = nullptr);
+                  const std::function<void(int, int)> &onKeys = nullptr, const FrameWatcher &onFrame = nullptr);
 
 struct ArenaProgram;
-
-struct Game;
 
 // Adds up into *result what the games of g achieved (games, score, best game, ships lost,
 // asteroids, saucers, shots, hyperspace), as a run ends.

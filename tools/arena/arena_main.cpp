@@ -6,6 +6,7 @@
 #include "program.h"
 #include "ranks.h"
 #include "report.h"
+#include "verdict.h"
 
 #include "net/host.h"
 #include "version/version.h"
@@ -263,10 +264,32 @@ int main(int argc, char **argv)
         ->expected(1, 2);
     compareCommand->add_option("--plot", compare.plotPath, "draw the score differences to FILE.svg or FILE.png");
 
+    VerdictRequest verdict;
+    CLI::App *reportCommand = app.add_subcommand(
+        "report", "one self-contained HTML page of one or two results, with a replay page of each game it lists");
+    reportCommand->add_option("files", verdict.files, "RESULT.json, or A.json B.json to compare")
+        ->required()
+        ->expected(1, 2);
+    reportCommand->add_option("-o,--output", verdict.output, "the page; its replays go to the folder replays beside it")
+        ->required();
+    reportCommand->add_option("--players", verdict.players,
+                              "the players to show: of one file, any; A B to compare two (one name: in both files)")
+        ->expected(1, 2);
+    reportCommand->add_option("--replay-frames", verdict.replayFrames,
+                              "frames on each replay page, around its first ship lost; 0: the whole run")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 100000000));
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
         int code = app.exit(e);
+        if (mpi)
+            ranksLeave();
+        return code;
+    }
+    if (reportCommand->parsed()) {
+        int code = rank == 0 ? writeVerdict(verdict) : 0;
         if (mpi)
             ranksLeave();
         return code;

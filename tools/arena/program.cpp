@@ -85,7 +85,7 @@ std::string programLogPath(const ArenaProgram &program, std::uint32_t seed)
 // wherever that request came from.  While it waits for a request the arena looks now
 // and then whether the program is still there.
 RunResult playProgramRun(const ArenaProgram &program, std::uint32_t seed, int frames,
-                         const std::function<void(int)> &progress)
+                         const std::function<void(int)> &progress, const FrameWatcher &onFrame)
 {
     RunResult result{};
     result.player = ArenaPlayer::Program;
@@ -139,6 +139,8 @@ RunResult playProgramRun(const ArenaProgram &program, std::uint32_t seed, int fr
         gameStep(*game, keys);
         gameDraw(*game, packet);
         udpSend(socket, packet, PACKET_SIZE, from);
+        if (onFrame)
+            onFrame(*game, packet, keys);
         ++played;
         if (game->ship.state == ShipState::Alive)
             ++result.framesWithShip;

@@ -33,7 +33,7 @@ std::string programLogPath(const ArenaProgram &program, std::uint32_t seed);
 // Plays one run of `frames` frames of the seed with the program.  A run the program ends early comes back with its failure set,
 // frames saying how many were played, and the games so far tallied.
 RunResult playProgramRun(const ArenaProgram &program, std::uint32_t seed, int frames,
-                         const std::function<void(int)> &progress = nullptr);
+                         const std::function<void(int)> &progress = nullptr, const FrameWatcher &onFrame = nullptr);
 
 // Plays a task of a table: a built-in player's run, or a program's.
 RunResult playTask(const ArenaTask &task, int frames, const std::function<void(int)> &progress = nullptr);
