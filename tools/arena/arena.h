@@ -2,7 +2,8 @@
 //
 // No sockets and no clock: each frame the model plays with the keys of the last answer,
 // draws its packet, and the player answers with the key byte of its next request, just
-// as the game server in lock step and the real player would over UDP.
+// as the game server in lock step and the real player would over UDP.  (A program of the
+// user's plays over UDP itself: program.h.)
 #pragma once
 
 #include <cstdint>

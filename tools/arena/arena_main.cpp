@@ -226,8 +226,9 @@ int main(int argc, char **argv)
     bool mpi = ranksJoin(&argc, &argv, &rank, &ranks);
 
     CLI::App app{"asteroids-arena: plays seeded runs of the player against the game model, in lock step, "
-                 "without sockets or a clock, and tabulates how well it plays.  Under mpirun or srun the "
-                 "ranks share the runs and rank 0 writes the table."};
+                 "without sockets or a clock, and tabulates how well it plays; any program plays too, over UDP "
+                 "on loopback (--program).  Under mpirun or srun the ranks share the runs and rank 0 writes "
+                 "the table."};
     app.set_version_flag("--version", std::string("asteroids-arena ") + ASTEROIDS_VERSION);
     TableRequest table;
     table.jobs = hostProcessors();
