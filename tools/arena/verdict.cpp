@@ -307,7 +307,7 @@ figcaption { font-size: 12px; color: #555; }
 svg.histogram { background: #fff; border: 1px solid #ddd; }
 svg .bar { fill: #4a78b5; } svg .band { fill: #f3d27a; } svg .mark { stroke: #c0392b; stroke-width: 1.5; }
 svg text { font-size: 11px; fill: #333; }
-.player { display: inline-block; vertical-align: top; margin-right: 2em; }
+.players { display: flex; flex-wrap: wrap; gap: 0 2.5em; } .lists { display: flex; gap: 1.5em; }
 .trouble { color: #b03030; }
 </style>
 )";
@@ -495,6 +495,7 @@ int writeVerdict(const VerdictRequest &request)
     for (const Entrant &e : entrants)
         html += summaryRow(e);
     html += "</table>\n<p>score: all games of a run; ships lost and asteroids: the mean per run.</p>\n";
+    html += "<div class=\"players\">\n";
     for (const Entrant &e : entrants) {
         std::vector<double> scores, lost;
         for (const RunRow &r : e.runs) {
@@ -504,9 +505,11 @@ int writeVerdict(const VerdictRequest &request)
         html += "<div class=\"player\"><h3>" + escape(e.label) + "</h3>\n" +
                 histogram(e.label + ": score of " + std::to_string(e.runs.size()) + " runs", scores, false) +
                 histogram(e.label + ": ships lost per run", lost, true) +
-                gamesTable("the ten worst games", extremes(e.runs, false), e, replayer) +
-                gamesTable("the ten best games", extremes(e.runs, true), e, replayer) + "</div>\n";
+                "<div class=\"lists\"><div>" + gamesTable("the ten worst games", extremes(e.runs, false), e, replayer) +
+                "</div><div>" + gamesTable("the ten best games", extremes(e.runs, true), e, replayer) +
+                "</div></div></div>\n";
     }
+    html += "</div>\n";
     bool failed = false;
     if (compare)
         html += comparison(paired, entrants[0], entrants[1], dir, replayer, &failed);
