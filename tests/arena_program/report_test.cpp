@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -28,9 +27,12 @@ Outcome run(const std::string &dir, const std::string &name, std::vector<std::st
 std::vector<std::string> linksOf(const std::string &html, const char *attribute)
 {
     std::vector<std::string> links;
-    const std::regex link(std::string(attribute) + "=\"([^\"#]*)(#\\d+)?\"");
-    for (std::sregex_iterator m(html.begin(), html.end(), link), end; m != end; ++m)
-        links.push_back((*m)[1]);
+    const std::string opening = std::string(" ") + attribute + "=\"";
+    for (std::size_t at = html.find(opening); at != std::string::npos; at = html.find(opening, at + 1)) {
+        std::size_t from = at + opening.size();
+        std::size_t end = html.find_first_of("#\"", from);
+        links.push_back(html.substr(from, end - from));
+    }
     return links;
 }
 
@@ -77,9 +79,12 @@ TEST(ArenaReport, EveryLinkOfThePageLeadsToAReplayBesideIt)
         EXPECT_GE(links.size(), 6u);   // three seeds: every game is among the worst and the best
         for (const std::string &link : links) {
             EXPECT_TRUE(std::filesystem::is_regular_file(out + "/" + link)) << link;
-            if (link.find("pair-") != std::string::npos)
-                for (const std::string &replay : linksOf(readWholeFile(out + "/" + link), "src"))
-                    EXPECT_TRUE(std::filesystem::is_regular_file(out + "/replays/" + replay)) << replay;
+            if (link.find("pair-") == std::string::npos)
+                continue;
+            std::vector<std::string> sides = linksOf(readWholeFile(out + "/" + link), "src");
+            EXPECT_EQ(sides.size(), 2u) << link;
+            for (const std::string &replay : sides)
+                EXPECT_TRUE(std::filesystem::is_regular_file(out + "/replays/" + replay)) << replay;
         }
         bool compared = std::string(c.name) != "one-player";
         EXPECT_EQ(html.find("B against A") != std::string::npos, compared);
