@@ -120,13 +120,19 @@ std::string histogram(const std::string &caption, const std::vector<double> &val
     return svg;
 }
 
-// A file name's part made of a label: letters, digits, '-' and '_' only.
+// A file name's part made of a label: letters, digits and '_', other runs of characters one '-'
+// ("real (A)" is "real-A").
 std::string fileStem(const std::string &label)
 {
     std::string out;
-    for (char c : label)
-        out += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '-';
-    return out;
+    for (char c : label) {
+        char kept = std::isalnum(static_cast<unsigned char>(c)) || c == '_' ? c : '-';
+        if (kept != '-' || (!out.empty() && out.back() != '-'))
+            out += kept;
+    }
+    while (!out.empty() && out.back() == '-')
+        out.pop_back();
+    return out.empty() ? "player" : out;
 }
 
 // Reads a file's runs and its programs' commands.
