@@ -31,9 +31,12 @@ for pair in "$OLD_SRC:$OLD_BUILD" "$ROOT:$ROOT/build"; do
   cmake --build "$dir" -j "$(nproc)" --target asteroids-arena >/dev/null
 done
 
-# The arena's closing line: "N frames in S s: F frames per second".
+# The arena's timing line, "N frames in S s: F frames per second", followed by " (jobs:
+# N)" or " (MPI ranks: N)" since the arena shares its runs out; on standard error since
+# then, on standard output before: both streams are read, only that line is taken.
 framesPerSecond() {
-  flock "$LOCK" "$1" --seeds "$SEEDS" --player real --quiet | tail -n 1 | sed -n 's/.*: \([0-9]*\) frames per second/\1/p'
+  flock "$LOCK" "$1" --seeds "$SEEDS" --player real --quiet 2>&1 |
+    sed -n 's/.*: \([0-9][0-9]*\) frames per second.*/\1/p' | tail -n 1
 }
 
 best_old=0

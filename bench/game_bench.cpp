@@ -11,12 +11,12 @@ void BM_GameFrame(benchmark::State &state)
 {
     static Game g;
     gameInit(g, 1979);
-    unsigned char packet[PACKET_SIZE];
+    unsigned char packet[FRAME_SIZE];
     int f = 0;
     for (auto _ : state) {
-        int keys = (f / 50) % 3 == 0 ? BUTTON_LEFT : ((f / 50) % 3 == 1 ? BUTTON_THRUST : 0);
+        int keys = (f / 50) % 3 == 0 ? KEY_LEFT : ((f / 50) % 3 == 1 ? KEY_THRUST : 0);
         if (f % 4 == 0)
-            keys |= BUTTON_FIRE;
+            keys |= KEY_FIRE;
         gameStep(g, keys);
         gameDraw(g, packet);
         benchmark::DoNotOptimize(packet);
@@ -40,7 +40,7 @@ void BM_GameDrawFullest(benchmark::State &state)
     for (Shot &s : g.saucerShots)
         s = Shot{true, 6000, 5000, 0, 0, SHOT_TIMER};
     g.saucer = Saucer{SaucerState::Flying, true, 7000, 1000, 0, 0, 100, 0};
-    unsigned char packet[PACKET_SIZE];
+    unsigned char packet[FRAME_SIZE];
     for (auto _ : state) {
         gameDraw(g, packet);
         benchmark::DoNotOptimize(packet);

@@ -41,7 +41,7 @@ const TypicalRun &typicalRun()
         gameInit(game, TYPICAL_SEED);
         resetPlayerState();
         int keys = KEY_ALWAYS;
-        unsigned char packet[PACKET_SIZE];
+        unsigned char packet[FRAME_SIZE];
         for (int n = 0; n < TYPICAL_FIRST + TYPICAL_COUNT; ++n) {
             gameStep(game, keys);
             gameDraw(game, packet);

@@ -1,13 +1,16 @@
 # package.cmake -- the documents that `cmake --install` puts beside the programs, and the packages
 #
-# Linux: cpack makes asteroids-player_VERSION_ARCH.deb of the programs in bin/ and the
-# documents in share/doc/asteroids-player/.  Windows (a cross build): cpack makes a ZIP
-# of the player with a text on how to start it; `./run package` puts both Windows builds
+# Linux: cpack makes asteroids-player_VERSION_ARCH.deb, section games: the programs in
+# /usr/games with their manual pages (cmake/manual.cmake), and in
+# share/doc/asteroids-player/ the documents, the copyright file and the changelog of this
+# native package.  Windows (a cross build): cpack makes a ZIP of the player with a text on
+# how to start it and its manual page as text; `./run package` puts both Windows builds
 # into one ZIP (32-bit/ and 64-bit/).
 
 set(CPACK_PACKAGE_NAME asteroids-player)
 set(CPACK_PACKAGE_VENDOR "asteroids-player maintainers")
-set(CPACK_PACKAGE_CONTACT "asteroids-player maintainers <maintainers@localhost>")
+# The project's address (a domain reserved for examples until the project has its own).
+set(CPACK_PACKAGE_CONTACT "asteroids-player maintainers <maintainers@asteroids-player.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "automatic player for the 1979 arcade game Asteroids")
 set(CPACK_STRIP_FILES ON)
 
@@ -20,9 +23,17 @@ if(WIN32)
 else()
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Debian's copyright file (machine-readable format) and, as in every native package, the
+  # changelog made from the version, gzipped without a name or time in its header.
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
+  execute_process(COMMAND ${GZIP_PROGRAM} -9n -c ${PROJECT_BINARY_DIR}/changelog
+                  OUTPUT_FILE ${PROJECT_BINARY_DIR}/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
+  install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  # Games: the programs in /usr/games (AST_INSTALL_GAMESDIR), their pages in section 6.
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_PACKAGE_DESCRIPTION "It plays the arcade game over UDP against a game server, reading each frame's
 vector display list. The package holds the player (asteroids-player), its game

@@ -6,6 +6,7 @@
 #include "report.h"
 #include "serve.h"
 #include "version/version.h"
+#include "wire/wire.h"
 #include "watch/watch.h"
 
 #include <CLI/CLI.hpp>
@@ -99,7 +100,7 @@ int main(int argc, char **argv)
             return 3;
         }
     }
-    std::fprintf(stderr, "asteroids-server: %s game on %s:%u, seed %u\n", linkModeName(options.lockstep),
+    std::fprintf(stderr, "asteroids-server: %s%s%s:%u, seed %u\n", linkModeName(options.lockstep), SERVING_WORDS,
                  udpDotted(options.bindAddress).c_str(), udpLocalPort(socket), options.seed);
     if (watch.on)
         std::fprintf(stderr, "asteroids-server: watch it at http://%s:%u/\n", udpDotted(watch.address).c_str(),

@@ -43,26 +43,6 @@ std::string row(const char *label, const GameStats &s)
 
 } // namespace
 
-GameStats reportTotals(const Game &g)
-{
-    GameStats t{};
-    for (const GameStats &s : g.games) {
-        t.number += 1;
-        t.score += s.score;
-        t.shipsLost += s.shipsLost;
-        for (int i = 0; i < 3; ++i)
-            t.asteroids[i] += s.asteroids[i];
-        t.saucers[0] += s.saucers[0];
-        t.saucers[1] += s.saucers[1];
-        t.shotsFired += s.shotsFired;
-        t.hyperspaceSurvived += s.hyperspaceSurvived;
-        t.hyperspaceFailed += s.hyperspaceFailed;
-        t.frames += s.frames;
-        t.wave = std::max(t.wave, s.wave);
-    }
-    return t;
-}
-
 // reportText: called by main when the server stops.
 std::string reportText(const ServerOptions &options, const ServerRun &run, const Game &g)
 {
@@ -77,7 +57,7 @@ std::string reportText(const ServerOptions &options, const ServerRun &run, const
         std::snprintf(label, sizeof label, "%d%s", g.games[i].number, finished(g, i) ? "" : "*");
         out += row(label, g.games[i]);
     }
-    out += row("total", reportTotals(g));
+    out += row("total", gameTotals(g.games).sum);
     char tail[120];
     std::snprintf(tail, sizeof tail, "\nhigh score %d%s\n", g.highScore,
                   finished(g, g.games.size() - 1) ? "" : "   (* still being played at the stop)");
@@ -95,7 +75,7 @@ nlohmann::json reportJson(const ServerOptions &options, const ServerRun &run, co
         one["finished"] = finished(g, i);
         games.push_back(one);
     }
-    GameStats totals = reportTotals(g);
+    GameStats totals = gameTotals(g.games).sum;
     nlohmann::json t = statsJson(totals);
     t["games"] = totals.number;
     nlohmann::json report = linkSummaryJson(run, options.lockstep);

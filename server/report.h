@@ -12,6 +12,3 @@ std::string reportText(const ServerOptions &options, const ServerRun &run, const
 
 // The same report as JSON (--report FILE).
 nlohmann::json reportJson(const ServerOptions &options, const ServerRun &run, const Game &g);
-
-// Every game's statistics added up; number is the count of games.
-GameStats reportTotals(const Game &g);

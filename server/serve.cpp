@@ -52,10 +52,10 @@ void showStatus(Loop &l, long long now, bool force)
 // observer, records it.
 void playFrame(Loop &l)
 {
-    unsigned char packet[PACKET_SIZE];
+    unsigned char packet[FRAME_SIZE];
     gameStep(l.g, l.keys);
     gameDraw(l.g, packet);
-    if (udpSend(l.socket, packet, PACKET_SIZE, l.client)) {
+    if (udpSend(l.socket, packet, FRAME_SIZE, l.client)) {
         l.run.framesSent += 1;
         if (l.observer)
             l.observer(l.g, packet, l.keys, l.run);
@@ -133,9 +133,9 @@ void runLockstep(Loop &l)
 
 int requestKeys(const unsigned char *data, int length)
 {
-    if (length != REQUEST_SIZE || std::memcmp(data, REQUEST_MAGIC, 6) != 0 || data[7] != 0)
+    if (length != REQUEST_SIZE || std::memcmp(data, REQUEST_WORD, REQUEST_WORD_SIZE) != 0 || data[REQUEST_LAST_AT] != 0)
         return -1;
-    return data[6];
+    return data[REQUEST_KEYS_AT];
 }
 
 // serveGame: called once by main after the socket is open and the game initialised.

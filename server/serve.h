@@ -11,8 +11,6 @@
 #include <string>
 
 constexpr long long FRAME_NS = 16250000;    // 16.25 ms: about 61.5 frames per second
-constexpr int REQUEST_SIZE = 8;             // "kelvor", keys, 0
-constexpr char REQUEST_MAGIC[7] = "kelvor";
 
 struct ServerOptions {
     std::uint32_t bindAddress = 0x7F000001;  // 127.0.0.1

@@ -6,9 +6,11 @@
 // layer, and tells what it drew.
 "use strict";
 
+/*@WIRE@*/
 const KINDS = ["?", "AST1", "AST2", "AST3", "AST4", "UFO!", "SHIP", "SHOT"];
 const KIND_UFO = 5, KIND_SHIP = 6, KIND_SHOT = 7;
-const KEY_BITS = [[0x10, "LEFT"], [0x08, "RIGHT"], [0x04, "THRUST"], [0x02, "FIRE"], [0x01, "HYPERSPACE"]];
+const KEY_BITS = [[WIRE.KEY_LEFT, "LEFT"], [WIRE.KEY_RIGHT, "RIGHT"], [WIRE.KEY_THRUST, "THRUST"], [WIRE.KEY_FIRE, "FIRE"],
+                  [WIRE.KEY_HYPERSPACE, "HYPERSPACE"]];
 const WRAP_JUMP = 512;
 const COLORS = { vector: "232,244,255", unknown: "#888", ast: "#40d0ff", ufo: "#ff50ff", ship: "#ffff40",
                  shot: "#ffa040", own: "#80ff80", hit: "#ff3030", target: "#ff9000", aim: "#ffe040" };

@@ -1,5 +1,6 @@
 # embed.cmake -- writes an HTML page into a C++ source as the array NAME, with the shared
-# drawing script (draw.js) put in where the page holds /*@DRAW_JS@*/.
+# drawing script (draw.js) put in where the page holds /*@DRAW_JS@*/, and in the script
+# the link's facts (the table WIRE, from lib/wire/wire.h) where it holds /*@WIRE@*/.
 # cmake -DIN=page.html -DJS=draw.js -DNAME=PAGE_TEMPLATE -DOUT=page_template.cpp -P embed.cmake
 file(READ "${IN}" content)
 if(DEFINED JS)
@@ -8,6 +9,9 @@ if(DEFINED JS)
   if(at EQUAL -1)
     message(FATAL_ERROR "${IN} has no place for ${JS}")
   endif()
+  include("${CMAKE_CURRENT_LIST_DIR}/../wire/wire.cmake")
+  wire_table(js wire)
+  string(REPLACE "/*@WIRE@*/" "${wire}" script "${script}")
   string(REPLACE "/*@DRAW_JS@*/" "${script}" content "${content}")
 endif()
 string(FIND "${content}" ")PAGE\"" clash)

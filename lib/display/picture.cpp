@@ -1,9 +1,9 @@
 // picture.cpp -- the vector generator's walk over one display list
 #include "display/picture.h"
+#include "wire/wire.h"
 
 namespace {
 
-constexpr int LIST_WORDS = 512;
 constexpr int STEP_LIMIT = 4 * LIST_WORDS;
 
 int wordAt(const unsigned char *packet, int n)

@@ -6,7 +6,7 @@
 // shape id; ShapeIds hands the ids out and describes them for the page.
 #pragma once
 
-#include "display/analysis.h"
+#include "display/view.h"
 #include "display/picture.h"
 #include "display/run.h"
 

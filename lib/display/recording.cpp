@@ -33,7 +33,7 @@ FrameRecord recordOf(const Game &g, int keys, std::uint32_t frameIndex, const un
     r.ships = static_cast<std::uint8_t>(std::clamp(g.ships, 0, 255));
     r.wave = static_cast<std::uint8_t>(std::clamp(g.wave, 0, 255));
     r.frameIndex = frameIndex;
-    std::memcpy(r.packet, packet, PACKET_SIZE);
+    std::memcpy(r.packet, packet, FRAME_SIZE);
     return r;
 }
 
@@ -65,7 +65,7 @@ bool recordingAppend(std::FILE *f, const FrameRecord &r)
     b[8] = r.ships;
     b[9] = r.wave;
     put32(b + 10, r.frameIndex);
-    std::memcpy(b + 16, r.packet, PACKET_SIZE);
+    std::memcpy(b + RECORD_PACKET_AT, r.packet, FRAME_SIZE);
     return std::fwrite(b, sizeof b, 1, f) == 1;
 }
 
@@ -95,6 +95,6 @@ FrameRecord recordFromBytes(const unsigned char *b)
     r.ships = b[8];
     r.wave = b[9];
     r.frameIndex = get32(b + 10);
-    std::memcpy(r.packet, b + 16, PACKET_SIZE);
+    std::memcpy(r.packet, b + RECORD_PACKET_AT, FRAME_SIZE);
     return r;
 }

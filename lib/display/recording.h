@@ -1,7 +1,10 @@
 // recording.h -- recordings of a run: every frame sent and the keys that drove it
 //
 // The format is fixed (docs/recording.md) because other tools read it: a 16-byte header
-// ("ASTREC1\n", the seed, the record size 1042), then one 1042-byte record per frame.
+// ("ASTREC1\n", the seed, the record size 1042), then one 1042-byte record per frame: a
+// 16-byte head (keys, events, game, score, ships, wave, frame index, spare) and the
+// frame's packet.  The one home of these sizes; the browser test reads them from here,
+// so each keeps the form `constexpr int NAME = NUMBER;`.
 #pragma once
 
 #include "game/game.h"
@@ -11,9 +14,11 @@
 #include <string>
 #include <vector>
 
-constexpr int RECORD_SIZE = 1042;
 constexpr int RECORD_HEADER_SIZE = 16;
+constexpr int RECORD_PACKET_AT = 16;      // a record's bytes before the packet
+constexpr int RECORD_SIZE = 1042;
 constexpr char RECORD_MAGIC[9] = "ASTREC1\n";
+static_assert(RECORD_SIZE == RECORD_PACKET_AT + FRAME_SIZE);
 
 // One frame as recorded.
 struct FrameRecord {
@@ -24,7 +29,7 @@ struct FrameRecord {
     std::uint8_t ships;         // the one in play included
     std::uint8_t wave;
     std::uint32_t frameIndex;   // since the server started, from 0
-    unsigned char packet[PACKET_SIZE];
+    unsigned char packet[FRAME_SIZE];
 };
 
 // The record of the frame the game has just played and drawn into packet.

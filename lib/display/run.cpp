@@ -78,7 +78,7 @@ void closeDump(PendingDump &dump, RecordedRun &run, int &emptyDumps)
         ++emptyDumps;
         return;
     }
-    if (dump.length + 1 < RUN_FRAME_NUMBER_OFFSET) {
+    if (dump.length + 1 < FRAME_NUMBER_AT) {
         int at = (dump.length + 1) & ~1;
         dump.frame.packet[at] = HALT_WORD & 0xFF;
         dump.frame.packet[at + 1] = HALT_WORD >> 8;
@@ -112,7 +112,7 @@ bool parseRecording(const std::string &bytes, RecordedRun &run, std::string &err
         f.ships = r.ships;
         f.wave = r.wave;
         f.index = r.frameIndex;
-        std::memcpy(f.packet.data(), r.packet, RUN_PACKET_SIZE);
+        std::memcpy(f.packet.data(), r.packet, FRAME_SIZE);
     }
     return true;
 }
@@ -140,7 +140,7 @@ bool parsePlayerTrace(const std::string &text, RecordedRun &run, std::string &er
                 int b = hexByteAt(line, static_cast<std::size_t>(7 + 2 * k + k / 2));
                 if (b < 0)
                     break;
-                if (offset + k < RUN_FRAME_NUMBER_OFFSET) {
+                if (offset + k < FRAME_NUMBER_AT) {
                     dump.frame.packet[static_cast<std::size_t>(offset + k)] = static_cast<unsigned char>(b);
                     if (offset + k + 1 > dump.length)
                         dump.length = offset + k + 1;
@@ -159,7 +159,7 @@ bool parsePlayerTrace(const std::string &text, RecordedRun &run, std::string &er
             dump.frame = RunFrame{};
             dump.frame.keys = keys;
             dump.frame.index = static_cast<std::uint32_t>(number);
-            dump.frame.packet[RUN_FRAME_NUMBER_OFFSET] = static_cast<unsigned char>(number & 0xFF);
+            dump.frame.packet[FRAME_NUMBER_AT] = static_cast<unsigned char>(number & 0xFF);
             continue;
         }
         std::size_t sent = line.find(" sent ");
@@ -179,12 +179,6 @@ bool readRecording(const std::string &path, RecordedRun &run, std::string &error
 {
     std::string bytes;
     return slurp(path, bytes, error) && parseRecording(bytes, run, error);
-}
-
-bool readPlayerTrace(const std::string &path, RecordedRun &run, std::string &error)
-{
-    std::string text;
-    return slurp(path, text, error) && parsePlayerTrace(text, run, error);
 }
 
 bool readRun(const std::string &path, RecordedRun &run, std::string &error)

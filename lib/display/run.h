@@ -13,11 +13,8 @@
 #include <string>
 #include <vector>
 
-constexpr int RUN_PACKET_SIZE = PACKET_SIZE;   // display list (1024), frame number, spare
-constexpr int RUN_FRAME_NUMBER_OFFSET = 2 * LIST_WORDS;
-
 struct RunFrame {
-    std::array<unsigned char, RUN_PACKET_SIZE> packet{};
+    std::array<unsigned char, FRAME_SIZE> packet{};
     int keys = -1;          // key byte of the request that drove this frame; -1 unknown
     int events = 0;         // EVENT_* bits of game/game.h (recordings only)
     int game = 0;           // game number from 1; 0 unknown
@@ -38,11 +35,9 @@ struct RecordedRun {
 // error when the file cannot be read or is no recording.
 bool readRecording(const std::string &path, RecordedRun &run, std::string &error);
 
-// Reads the frame dumps of a player trace file (their hex lines need trace flag 1 as
-// well as 4); each frame takes the key byte of the request line written before it.
-bool readPlayerTrace(const std::string &path, RecordedRun &run, std::string &error);
-
-// Either of the two, told apart by the recording's magic bytes.
+// Either a recording or the frame dumps of a player trace file (their hex lines need
+// trace flag 1 as well as 4; each frame takes the key byte of the request line written
+// before it), told apart by the recording's magic bytes.
 bool readRun(const std::string &path, RecordedRun &run, std::string &error);
 
 // The same from bytes already in memory (the tests feed these).

@@ -25,6 +25,27 @@ static_assert(std::size(QUARTER_SINE) == QUARTER_STEPS);
 
 } // namespace
 
+GameTotals gameTotals(const std::vector<GameStats> &games)
+{
+    GameTotals t{};
+    for (const GameStats &s : games) {
+        t.sum.number += 1;
+        t.sum.score += s.score;
+        t.sum.shipsLost += s.shipsLost;
+        for (int i = 0; i < 3; ++i)
+            t.sum.asteroids[i] += s.asteroids[i];
+        t.sum.saucers[0] += s.saucers[0];
+        t.sum.saucers[1] += s.saucers[1];
+        t.sum.shotsFired += s.shotsFired;
+        t.sum.hyperspaceSurvived += s.hyperspaceSurvived;
+        t.sum.hyperspaceFailed += s.hyperspaceFailed;
+        t.sum.frames += s.frames;
+        t.sum.wave = std::max(t.sum.wave, s.wave);
+        t.best = std::max(t.best, s.score);
+    }
+    return t;
+}
+
 int wrapX(int x) { return ((x % WORLD_W) + WORLD_W) % WORLD_W; }
 int wrapY(int y) { return ((y % WORLD_H) + WORLD_H) % WORLD_H; }
 

@@ -286,7 +286,7 @@ void shipFacing(int dir, int *qx, int *qy)
 // HALT, zeros after it, then the frame number and a spare 0.
 void gameDraw(const Game &g, unsigned char *packet)
 {
-    std::memset(packet, 0, PACKET_SIZE);
+    std::memset(packet, 0, FRAME_SIZE);
     ListWriter w{packet, 0};
     w.put(g.framesPlayed % 2 == 1 ? 0xE001 : 0xE201);
 
@@ -320,6 +320,6 @@ void gameDraw(const Game &g, unsigned char *packet)
     packet[2 * w.word] = OP_HALT_WORD & 0xFF;
     packet[2 * w.word + 1] = OP_HALT_WORD >> 8;
 
-    packet[1024] = static_cast<unsigned char>(g.framesPlayed & 0xFF);
+    packet[FRAME_NUMBER_AT] = static_cast<unsigned char>(g.framesPlayed & 0xFF);
     packet[1025] = 0;
 }

@@ -88,8 +88,8 @@ void gameStep(Game &g, int keys)
 {
     g.framesPlayed += 1;
     g.events = 0;
-    bool firePressed = (keys & BUTTON_FIRE) && !g.fireBefore;
-    g.fireBefore = (keys & BUTTON_FIRE) != 0;
+    bool firePressed = (keys & KEY_FIRE) && !g.fireBefore;
+    g.fireBefore = (keys & KEY_FIRE) != 0;
 
     // 1. The end of the frame before: its collisions.
     collideAll(g);

@@ -2,7 +2,7 @@
 //
 // A Game is a plain record of fixed tables: this header owns the whole state of a run.
 // gameInit starts it from a seed, gameStep plays one frame for a key byte, gameDraw writes
-// that frame's 1026-byte packet.  All arithmetic is integer and the random numbers come
+// that frame's packet (FRAME_SIZE bytes, wire/wire.h).  All arithmetic is integer and the random numbers come
 // from the arcade's own 16-bit shift register (random.h), so the same seed and the same
 // keys give the same frames, byte for byte.  The rules live in one file per subject:
 // ship.cpp, shots.cpp, asteroids.cpp (and waves), saucer.cpp, collisions.cpp, flow.cpp
@@ -14,19 +14,10 @@
 
 #include "game/random.h"
 #include "game/rng.h"   // the tools' own generator (arena players), not the game's
+#include "wire/wire.h"  // the frame's bytes and the key bits (KEY_*)
 
 #include <cstdint>
 #include <vector>
-
-// Key bits of a request's key byte.
-constexpr int BUTTON_HYPERSPACE = 0x01;
-constexpr int BUTTON_FIRE = 0x02;
-constexpr int BUTTON_THRUST = 0x04;
-constexpr int BUTTON_RIGHT = 0x08;
-constexpr int BUTTON_LEFT = 0x10;
-
-constexpr int PACKET_SIZE = 1026;        // display list (1024), frame number, spare
-constexpr int LIST_WORDS = 512;
 
 constexpr int WORLD_W = 8192;            // eighths
 constexpr int WORLD_H = 6144;
@@ -129,6 +120,14 @@ struct GameStats {
     int wave;                // the wave reached
 };
 
+// Every game's statistics added up, the one place they are: number is the count of
+// games, wave the highest reached, best the best single game's score.
+struct GameTotals {
+    GameStats sum;
+    int best;
+};
+GameTotals gameTotals(const std::vector<GameStats> &games);
+
 struct Game {
     Random16 random;          // the arcade's shift register
     std::uint32_t framesPlayed;  // frames played since gameInit; the first is frame 1
@@ -158,7 +157,7 @@ struct Game {
 // Starts the run: the first game, showing "PLAYER 1".
 void gameInit(Game &g, std::uint32_t seed);
 
-// Plays one frame with the given key byte (BUTTON_* bits; others ignored).
+// Plays one frame with the given key byte (KEY_* bits; others ignored).
 void gameStep(Game &g, int keys);
 
 // Writes the current frame's packet: display list, frame number (framesPlayed mod 256).

@@ -31,12 +31,3 @@ inline std::uint32_t rngNext(Rng &r)
     r.state = x;
     return x;
 }
-
-// A whole number 0..n-1 (n > 0).
-inline int rngBelow(Rng &r, int n)
-{
-    return static_cast<int>((static_cast<std::uint64_t>(rngNext(r)) * static_cast<std::uint32_t>(n)) >> 32);
-}
-
-// A whole number lo..hi, both included.
-inline int rngRange(Rng &r, int lo, int hi) { return lo + rngBelow(r, hi - lo + 1); }

@@ -12,18 +12,11 @@
 // (14) 16, and text at scale 1 has characters 16 units wide and 24 high.
 #pragma once
 
+#include "wire/rom.h"
+
 #include <vector>
 
-// The vector ROM's subroutine addresses that the server calls: the one map of them, for
-// the drawing of a frame (draw.cpp), the shapes behind them (shapes.cpp) and the viewer.
-constexpr int ROM_ASTEROIDS[4] = {0x8F3, 0x8FF, 0x90D, 0x91A};   // the four asteroid shapes
-constexpr int ROM_EXPLOSIONS[4] = {0x880, 0x896, 0x8B5, 0x8D0};  // growing
-constexpr int ROM_SAUCER = 0x929;
-constexpr int ROM_COPYRIGHT = 0x852;   // called bare: it places itself (its own LABS)
-constexpr int ROM_RESERVE_SHIP = 0xA6D;
-constexpr int ROM_CHAR_SPACE = 0xB2C;
-constexpr int ROM_CHAR_DIGITS[10] = {0xADD, 0xB2E, 0xB32, 0xB3A, 0xB41, 0xB48, 0xB4F, 0xB56, 0xB5B, 0xB63};
-constexpr int ROM_CHAR_LETTER_A = 0xA78;  // letters of our own: A, then every fourth word up to Z
+// The addresses themselves (ROM_*) are the link's: wire/rom.h.
 
 // One move of the beam, relative to where it stands; it draws when bright is above 0.
 // A bright move of length zero is a dot.

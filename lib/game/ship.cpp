@@ -163,7 +163,7 @@ void shipFires(Game &g, bool firePressed)
 void shipHyperspace(Game &g, int keys)
 {
     Ship &s = g.ship;
-    if (s.state != ShipState::Alive || !(keys & BUTTON_HYPERSPACE))
+    if (s.state != ShipState::Alive || !(keys & KEY_HYPERSPACE))
         return;
     s.state = ShipState::Hyperspace;
     s.timer = HYPERSPACE_FRAMES;
@@ -180,12 +180,12 @@ void steerShip(Game &g, int keys)
     Ship &s = g.ship;
     if (s.state != ShipState::Alive)
         return;
-    if (keys & BUTTON_LEFT)
+    if (keys & KEY_LEFT)
         s.dir = static_cast<std::uint8_t>(s.dir + TURN_STEP);
-    else if (keys & BUTTON_RIGHT)
+    else if (keys & KEY_RIGHT)
         s.dir = static_cast<std::uint8_t>(s.dir - TURN_STEP);
 
-    s.thrusting = (keys & BUTTON_THRUST) != 0;
+    s.thrusting = (keys & KEY_THRUST) != 0;
     if (!evenFrame(g))
         return;
     if (s.thrusting) {

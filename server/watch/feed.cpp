@@ -1,7 +1,8 @@
 // feed.cpp -- the hand-off ring, the feed's thread (the player's cycle, the record) and the pages' queues
 #include "feed.h"
 
-#include "display/analysis.h"
+#include "analysis/analysis.h"
+#include "cycle/cycle.h"
 #include "display/picture.h"
 #include "display/record.h"
 #include "display/shapes.h"
@@ -67,7 +68,7 @@ std::shared_ptr<const std::string> frameMessage(Analysis &a, const FeedFrame &f,
 {
     drawDisplayList(f.packet, a.source, a.picture);
     RunFrame run;
-    std::copy(f.packet, f.packet + PACKET_SIZE, run.packet.begin());
+    std::copy(f.packet, f.packet + FRAME_SIZE, run.packet.begin());
     run.keys = f.keys;
     run.events = f.events;
     run.game = f.game;
@@ -87,7 +88,7 @@ std::shared_ptr<const std::string> frameMessage(Analysis &a, const FeedFrame &f,
         {"index", f.index},   {"keys", f.keys},       {"game", f.game},       {"score", f.score},
         {"ships", f.ships},   {"wave", f.wave},       {"late", f.lateFrames}, {"fps", std::round(fps * 10) / 10},
         {"dropped", dropped}, {"shapeCount", a.ids.keys.size()}, {"ms", f.timeNs / 1000000},
-        {"packet", base64(f.packet, PACKET_SIZE)},    {"record", base64(a.record.data(), a.record.size())},
+        {"packet", base64(f.packet, FRAME_SIZE)},    {"record", base64(a.record.data(), a.record.size())},
     };
     return std::make_shared<const std::string>("event: frame\ndata: " + m.dump() + "\n\n");
 }
@@ -168,7 +169,7 @@ void pageQueuePut(PageQueue &page, std::shared_ptr<const std::string> message)
 
 void feedStart(bool lockstep, std::uint32_t seed)
 {
-    startAnalysis();
+    startQuietPlayer();
     helloHead = "\"lockstep\":" + std::string(lockstep ? "true" : "false") + ",\"seed\":" + std::to_string(seed) +
                 ",\"pathStep\":" + std::to_string(PATH_SAMPLE_STEP) + ",\"pageQueue\":" +
                 std::to_string(PAGE_QUEUE_FRAMES);

@@ -21,7 +21,7 @@ constexpr int PAGE_QUEUE_FRAMES = 32;    // messages a page may be behind: half 
 
 // One frame as the game loop hands it over.
 struct FeedFrame {
-    unsigned char packet[PACKET_SIZE];
+    unsigned char packet[FRAME_SIZE];
     std::uint32_t index;        // the server's frame index, from 0
     int keys;                   // the key byte in force, as the player sent it
     int events;                 // EVENT_* of the frame

@@ -159,7 +159,7 @@ std::uint16_t watchPort() { return static_cast<std::uint16_t>(boundPort); }
 void watchFrame(const Game &g, const unsigned char *packet, int keys, const LinkCounts &run)
 {
     FeedFrame f;
-    std::memcpy(f.packet, packet, PACKET_SIZE);
+    std::memcpy(f.packet, packet, FRAME_SIZE);
     f.index = g.framesPlayed - 1;
     f.keys = keys;
     f.events = g.events;

@@ -1,6 +1,7 @@
 // cycle.cpp -- the player's cycle on one frame: decode, track, decide, the keys
 #include "cycle/cycle.h"
 
+#include "decide/aim.h"
 #include "decide/decide.h"
 #include "decide/target.h"
 #include "decode/decoder.h"
@@ -8,6 +9,7 @@
 #include "run/run.h"
 #include "track/predict.h"
 #include "track/tracker.h"
+#include "trace/trace.h"
 
 #include <cstring>
 
@@ -37,4 +39,13 @@ void resetPlayerState()
     ship = target = nullptr;
     AstKeys = 0;
     clearDecisions();
+}
+
+void startQuietPlayer()
+{
+    traceFile = nullptr;
+    traceFlags = 0;
+    consoleOut = stderr;
+    resetPlayerState();
+    computeShotTab();
 }

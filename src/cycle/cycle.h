@@ -13,3 +13,8 @@ void playFrame(const unsigned char *frame);
 // Everything a run leaves behind set back to its start-up value (tables, counters,
 // decoder state, keys, flags), so that one process can play several games.
 void resetPlayerState();
+
+// A player started afresh without a trace file: resetPlayerState, the trace off,
+// messages to standard error, ShotTab computed.  How the arena, the viewer's analysis,
+// the live view and the tests start the player's cycle.
+void startQuietPlayer();

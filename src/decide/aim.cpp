@@ -108,7 +108,6 @@ static_assert(std::size(ShotTab) == SHOT_DIRECTIONS);
 
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 57.29577950560105;
 constexpr double LEAD_FACTOR = 0.11235955056179775;   // 1 / 8.9: frames of lead per unit
 constexpr double TURN_QUANTUM = 0.2777777777777778;   // 1 / 3.6: errors below 3.6 degrees are 0
 constexpr int SHOT_LIMIT = 4;                         // own shots in flight that stop a new one
@@ -126,9 +125,18 @@ int lockDivisor()
 
 } // namespace
 
-// Called once by the main loop at start-up, with the trace file (if any) open.  Writes
-// every ShotTab[i].shotAngle from the sum of its shot steps and lists the table in the
-// trace file whatever traceFlags holds.
+// Called by aimAndFire, and by the viewer's analysis to draw the aim.
+int aimLead(const GameObject &from, const GameObject &to)
+{
+    double dx = to.x - from.x;
+    double dy = to.y - from.y;
+    double range = std::sqrt(dx * dx + dy * dy);
+    return static_cast<int>(range * LEAD_FACTOR) % PATH_LENGTH;
+}
+
+// Called once at start-up by the main loop, with the trace file (if any) open, and by
+// startQuietPlayer.  Writes every ShotTab[i].shotAngle from the sum of its shot steps
+// and lists the table in the trace file whatever traceFlags holds.
 void computeShotTab()
 {
     for (int i = 0; i < SHOT_DIRECTIONS; ++i) {
@@ -155,12 +163,7 @@ void aimAndFire()
 {
     int divisor = lockDivisor();
 
-    double dx = target->x - ship->x;
-    double dy = target->y - ship->y;
-    double range = std::sqrt(dx * dx + dy * dy);
-    int ahead = static_cast<int>(range * LEAD_FACTOR) % PATH_LENGTH;
-
-    double error = headingErrorTo(*target, ahead);
+    double error = headingErrorTo(*target, aimLead(*ship, *target));
 
     // LEFT makes the heading grow, so a target at a larger angle needs LEFT.
     int steps = static_cast<int>(error * TURN_QUANTUM);

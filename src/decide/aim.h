@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct GameObject;
+
 constexpr int SHOT_DIRECTIONS = 87;
 constexpr int SHOT_STEPS = 8;
 
@@ -22,6 +24,10 @@ extern ShotTabEntry ShotTab[];
 
 // Fills in every shotAngle and, with a trace file open, lists the table.  Once at start-up.
 void computeShotTab();
+
+// The frame of the target's predicted path that the ship aims at: its distance from the
+// ship / 8.9 frames ahead, modulo the path's length.
+int aimLead(const GameObject &ship, const GameObject &target);
 
 // Turns towards the target's predicted position or fires when aligned, locking the
 // target.  Called by the decision cycle with a ship and a target.

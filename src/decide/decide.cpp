@@ -17,9 +17,7 @@ int wantHyperspace = 0;
 
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 57.29577950560105;
 constexpr double SHOT_DANGER_DISTANCE = 30;  // a foreign shot this close: jump
-constexpr int OWN_SHOT_MARK = 42;            // fireLock of a shot seen leaving our muzzle
 constexpr double IMPACT_FACTOR = 0.9;        // next position closer than 0.9 * radius: jump
 constexpr double THRUST_X = 512;             // the middle of the screen
 constexpr double THRUST_Y = 512;
@@ -60,7 +58,7 @@ bool impactDanger(int count)
 
 } // namespace
 
-// Called by the main loop once per cycle, after tracking, with the five decision flags
+// Called by playFrame once per cycle, after tracking, with the five decision flags
 // at 0.  Runs prediction and selection; with a ship, aims at the target (if any) and
 // decides hyperspace and thrust.  Leaves its results in the decision flags and in the
 // objectTable fields that the called steps write.

@@ -8,7 +8,6 @@ GameObject *target = nullptr;
 
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 57.29577950560105;
 constexpr double TURN_COST_FACTOR = 0.25;  // degrees to turnCost units
 constexpr int LOOK_AHEAD_DIVISOR = 8;      // distance / 8 frames: where the turn is measured to
 constexpr int COLLISION_WINDOW = 127;      // a collision further off than this is not urgent

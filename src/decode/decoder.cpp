@@ -8,6 +8,8 @@
 #include "decode/objects.h"
 #include "run/clock.h"
 #include "trace/trace.h"
+#include "wire/rom.h"
+#include "wire/wire.h"
 
 #include <cmath>
 #include <cstdio>
@@ -19,12 +21,9 @@ int shipHistoryIndex = 0;
 
 namespace {
 
-constexpr int LIST_WORDS = 512;              // 1024 bytes of vector memory
 constexpr int LAST_WORD = LIST_WORDS - 1;
-constexpr int FRAME_NUMBER_BYTE = 1024;
 // No honest list needs more steps than it has words; more means its jumps loop.
 constexpr int MAX_INSTRUCTIONS = LIST_WORDS;
-constexpr double DEGREES_PER_RADIAN = 57.29577950560105;
 
 constexpr int OP_LABS = 0xA;
 constexpr int OP_HALT = 0xB;
@@ -53,22 +52,22 @@ struct Subroutine {
 };
 
 constexpr Subroutine SUBROUTINES[] = {
-    {0x8F3, TAG_AST1, "Asteroid Typ 1 - skal %2d", 0},      //  0
-    {0x8FF, TAG_AST2, "Asteroid Typ 2 - skal %2d", 0},      //  1
-    {0x90D, TAG_AST3, "Asteroid Typ 3 - skal %2d", 0},      //  2
-    {0x91A, TAG_AST4, "Asteroid Typ 4 - skal %2d", 0},      //  3
-    {0x929, TAG_UFO, "UFO - skal %2d ------------", 0},     //  4
-    {0xADD, 0, nullptr, '0'},                               //  5
-    {0xB2C, 0, nullptr, ' '},                               //  6
-    {0xB2E, 0, nullptr, '1'},                               //  7
-    {0xB32, 0, nullptr, '2'},                               //  8
-    {0xB3A, 0, nullptr, '3'},                               //  9
-    {0xB41, 0, nullptr, '4'},                               // 10
-    {0xB48, 0, nullptr, '5'},                               // 11
-    {0xB4F, 0, nullptr, '6'},                               // 12
-    {0xB56, 0, nullptr, '7'},                               // 13
-    {0xB5B, 0, nullptr, '8'},                               // 14
-    {0xB63, 0, nullptr, '9'},                               // 15
+    {ROM_ASTEROIDS[0], TAG_AST1, "Asteroid Typ 1 - skal %2d", 0},      //  0
+    {ROM_ASTEROIDS[1], TAG_AST2, "Asteroid Typ 2 - skal %2d", 0},      //  1
+    {ROM_ASTEROIDS[2], TAG_AST3, "Asteroid Typ 3 - skal %2d", 0},      //  2
+    {ROM_ASTEROIDS[3], TAG_AST4, "Asteroid Typ 4 - skal %2d", 0},      //  3
+    {ROM_SAUCER, TAG_UFO, "UFO - skal %2d ------------", 0},           //  4
+    {ROM_CHAR_DIGITS[0], 0, nullptr, '0'},                             //  5
+    {ROM_CHAR_SPACE, 0, nullptr, ' '},                                 //  6
+    {ROM_CHAR_DIGITS[1], 0, nullptr, '1'},                             //  7
+    {ROM_CHAR_DIGITS[2], 0, nullptr, '2'},                             //  8
+    {ROM_CHAR_DIGITS[3], 0, nullptr, '3'},                             //  9
+    {ROM_CHAR_DIGITS[4], 0, nullptr, '4'},                             // 10
+    {ROM_CHAR_DIGITS[5], 0, nullptr, '5'},                             // 11
+    {ROM_CHAR_DIGITS[6], 0, nullptr, '6'},                             // 12
+    {ROM_CHAR_DIGITS[7], 0, nullptr, '7'},                             // 13
+    {ROM_CHAR_DIGITS[8], 0, nullptr, '8'},                             // 14
+    {ROM_CHAR_DIGITS[9], 0, nullptr, '9'},                             // 15
 };
 static_assert(std::size(SUBROUTINES) == 16);
 
@@ -206,7 +205,7 @@ void decodeHalt(const FrameWalk &w)
     int second, millisecond;
     clockTimeOfDay(&second, &millisecond);
     char title[64];
-    std::snprintf(title, sizeof title, "Frame %d t=%2d,%3d", w.packet[FRAME_NUMBER_BYTE], second, millisecond);
+    std::snprintf(title, sizeof title, "Frame %d t=%2d,%3d", w.packet[FRAME_NUMBER_AT], second, millisecond);
     errdmp(title, w.packet, (2 * w.counter + 15) & ~15);
 }
 
@@ -297,7 +296,7 @@ void decodeFrame(const unsigned char *packet)
     }
 
     ++FrameCounter;
-    int frameNumber = packet[FRAME_NUMBER_BYTE];
+    int frameNumber = packet[FRAME_NUMBER_AT];
     if (frameNumber != (lastFrameNumber + 1) % 256)
         ++FramesMissed;
     lastFrameNumber = frameNumber;

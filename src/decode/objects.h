@@ -14,6 +14,8 @@
 constexpr int MAX_OBJECTS = 64;
 constexpr int HISTORY_SIZE = 8;      // slots of the motion ring
 constexpr int PATH_LENGTH = 1024;    // predicted frames
+constexpr double DEGREES_PER_RADIAN = 57.29577950560105;   // headings are in degrees
+constexpr int OWN_SHOT_MARK = 42;    // fireLock of a shot seen leaving the ship: our own
 
 // Four ASCII characters in a little-endian 32-bit integer: in memory they spell the tag.
 constexpr std::int32_t makeTag(const char (&text)[5])
@@ -62,7 +64,7 @@ struct GameObject {
     std::int32_t historyIndex;    // ring slot the next sample takes, 0..7
     std::int32_t kolf;            // 1 when the predicted path hits the ship
     std::int32_t kolt;            // frames until that hit, 1..1024
-    std::int32_t fireLock;        // frames a target stays unchosen; 42 on a shot of our own
+    std::int32_t fireLock;        // frames a target stays unchosen; OWN_SHOT_MARK on a shot of our own
     double x;                     // screen position
     double y;
     double heading;               // degrees; the ship's facing direction

@@ -64,12 +64,12 @@ void traceSentKeys(unsigned char keys)
 // on a send failure other than "would block", which only loses this request.
 void sendRequest(PlatSocket socket, unsigned char *request, int length)
 {
-    std::memcpy(request, "kelvor", 6);
-    request[6] = requestKeyByte();
-    request[7] = 0;
-    int sent = platSendTo(socket, request, length, serverAddress, SERVER_PORT);
+    std::memcpy(request, REQUEST_WORD, REQUEST_WORD_SIZE);
+    request[REQUEST_KEYS_AT] = requestKeyByte();
+    request[REQUEST_LAST_AT] = 0;
+    int sent = platSendTo(socket, request, length, serverAddress, LINK_PORT);
     if (tracing(TRACE_KEYS))
-        traceSentKeys(request[6]);
+        traceSentKeys(request[REQUEST_KEYS_AT]);
     if (sent != length) {
         int code = platLastError();
         if (code == PLAT_WSAEWOULDBLOCK)

@@ -3,13 +3,7 @@
 
 #include "platform/platform.h"
 #include "run/run.h"
-
-#include <cstdint>
-
-constexpr int REQUEST_SIZE = 8;          // "kelvor", key byte, 0
-constexpr int FRAME_SIZE = 1026;         // display list (1024), frame number, spare
-constexpr int FRAME_NUMBER_OFFSET = 1024;
-constexpr std::uint16_t SERVER_PORT = 1979;
+#include "wire/wire.h"
 
 // Silence after which the current request is sent again while waiting for a frame.
 constexpr int RESEND_AFTER_MS = 1000;

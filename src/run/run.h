@@ -1,9 +1,12 @@
 // run.h -- the run's state: the program's name, the server, the run clock and the keys
 //
-// Every part of the player may include this header; it includes nothing of the player.
+// Every part of the player may include this header; it includes nothing of the player
+// (only the link's facts, wire/wire.h).
 // The main loop sets the name and the address at start-up, the cycle assembles AstKeys,
 // the link sends them, and the run clock says when the ten minutes are over.
 #pragma once
+
+#include "wire/wire.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,12 +14,7 @@
 constexpr int PROGRAM_NAME_SIZE = 128;
 constexpr std::uint32_t RUN_SECONDS = 601;  // the run ends once more than this has passed
 
-// AstKeys bits; KEY_ALWAYS is set in every request.
-constexpr int KEY_HYPERSPACE = 0x01;
-constexpr int KEY_FIRE = 0x02;
-constexpr int KEY_THRUST = 0x04;
-constexpr int KEY_RIGHT = 0x08;
-constexpr int KEY_LEFT = 0x10;
+// AstKeys bits: the link's KEY_* (wire/wire.h), and KEY_ALWAYS, set in every request.
 constexpr int KEY_ALWAYS = 0x40;
 
 // argv[0], at most 127 characters; the first %s of most messages.

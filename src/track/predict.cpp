@@ -14,7 +14,6 @@ int ownShotCount = 0;
 namespace {
 
 constexpr double OWN_SHOT_LIMIT = 20.0;       // squared distance from the muzzle point
-constexpr int OWN_SHOT_MARK = 42;             // fireLock of a shot seen leaving the ship
 constexpr double MUZZLE_FACTOR = 1.414213562; // the muzzle lies this far out along the facing vector
 constexpr double TRUNCATION_BIAS = 0.000005;  // keeps 2.9999999 from becoming 2
 constexpr int SCREEN_SIZE = 1024;             // path points lie in 0..1023 on both axes

@@ -65,7 +65,7 @@ Match nearestPrevious(const GameObject &r, bool acrossEdge)
 
 } // namespace
 
-// Called by the main loop once per cycle, after decodeFrame, also when the frame was
+// Called by playFrame once per cycle, after decodeFrame, also when the frame was
 // invalid and objectTable was not rebuilt.  Reads previousTable; writes historyCount,
 // historyIndex, fireLock and the two rings of every matched record of objectTable, and
 // nothing else.  An unmatched record keeps what the decoder wrote (no samples, no lock).

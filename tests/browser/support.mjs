@@ -8,6 +8,22 @@ import { spawn } from "node:child_process";
 import { chromium } from "playwright-core";
 
 const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
+const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
+
+// A fact from its one home in the sources: `constexpr int NAME = N;` (a number),
+// `constexpr int NAME[K] = {A, B, ...};` (an array) or `constexpr char NAME[] = "...";`
+// (a text) in the header `file`, relative to the repository.
+export function sourceFact(file, name) {
+  const text = fs.readFileSync(path.join(ROOT, file), "latin1");
+  const m = text.match(new RegExp(`^constexpr (?:int|char) ${name}(\\[\\d*\\])? = ([^;]+);`, "m"));
+  if (!m) throw new Error(`${file} holds no ${name}`);
+  const value = m[2].trim();
+  if (value.startsWith('"')) return JSON.parse(value);
+  if (value.startsWith("{")) return value.slice(1, -1).split(",").map(v => Number(v.trim()));
+  return Number(value);
+}
+export const SERVING_WORDS = sourceFact("lib/wire/wire.h", "SERVING_WORDS");
+const ROM_ASTEROIDS = sourceFact("lib/wire/rom.h", "ROM_ASTEROIDS");
 
 // Headless Chromium with a fresh profile of its own (removed by closeChromium).  The
 // background-networking flags keep it from calling out of this machine's closed network.
@@ -32,7 +48,7 @@ export async function closeChromium(browser) {
 // does (two-word VCTR and LABS, JMPL followed, HALT ends).
 export function asteroidCalls(packet) {
   const word = n => packet[2 * n] | packet[2 * n + 1] << 8;
-  const ASTEROIDS = new Set([0x8f3, 0x8ff, 0x90d, 0x91a]);
+  const ASTEROIDS = new Set(ROM_ASTEROIDS);
   let n = 0, calls = 0;
   for (let steps = 0; steps < 2048 && n < 512; steps++) {
     const w = word(n), op = w >> 12;
@@ -89,7 +105,7 @@ export function holderOf(address, port = 1979) {
 // Starts the game server (args after --bind ADDRESS) on port 1979 of a free loopback
 // address, drawing again when another run took the address meanwhile; resolves with the
 // server, its address and its standard error so far once its start line is there.
-export async function startServerOnOwnAddress(program, args, ready = text => text.includes(" game on ")) {
+export async function startServerOnOwnAddress(program, args, ready = text => text.includes(SERVING_WORDS)) {
   let failure = "";
   for (let attempt = 0; attempt < 5; attempt++) {
     const address = await freeLoopbackAddress();

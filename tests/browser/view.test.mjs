@@ -12,7 +12,7 @@ import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { asteroidCalls, closeChromium, launchChromium, startServerOnOwnAddress } from "./support.mjs";
+import { asteroidCalls, closeChromium, launchChromium, sourceFact, startServerOnOwnAddress } from "./support.mjs";
 
 const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
 const BUILD = path.resolve(ROOT, process.env.BUILD_DIR || "build");
@@ -43,14 +43,17 @@ async function recordRun(file) {
 
 // --- the recording, read here on its own -------------------------------------------
 
-const RECORD_SIZE = 1042;
+// The layout's sizes from their one home.
+const layout = name => sourceFact("lib/display/recording.h", name);
+const HEADER_SIZE = layout("RECORD_HEADER_SIZE"), PACKET_AT = layout("RECORD_PACKET_AT");
+const RECORD_SIZE = layout("RECORD_SIZE");
 
 function readRecording(file) {
   const b = fs.readFileSync(file);
   assert.equal(b.toString("latin1", 0, 8), "ASTREC1\n");
   const frames = [];
-  for (let at = 16; at + RECORD_SIZE <= b.length; at += RECORD_SIZE)
-    frames.push({ events: b[at + 1], packet: b.subarray(at + 16, at + RECORD_SIZE) });
+  for (let at = HEADER_SIZE; at + RECORD_SIZE <= b.length; at += RECORD_SIZE)
+    frames.push({ events: b[at + 1], packet: b.subarray(at + PACKET_AT, at + RECORD_SIZE) });
   return frames;
 }
 

@@ -12,7 +12,7 @@ import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { asteroidCalls, closeChromium, launchChromium, startServerOnOwnAddress } from "./support.mjs";
+import { asteroidCalls, closeChromium, launchChromium, SERVING_WORDS, startServerOnOwnAddress } from "./support.mjs";
 
 const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
 const BUILD = path.resolve(ROOT, process.env.BUILD_DIR || "build");
@@ -34,7 +34,7 @@ let server, player, browser, context, page, url;
 async function startServer() {
   const watchLine = /watch it at (http:\/\/[0-9.:]+\/)/;
   const started = await startServerOnOwnAddress(SERVER, ["--seed", "6", "--watch", "0"],
-                                                text => text.includes(" game on ") && watchLine.test(text));
+                                                text => text.includes(SERVING_WORDS) && watchLine.test(text));
   server = started.server;
   return { url: watchLine.exec(started.text)[1], address: started.address };
 }

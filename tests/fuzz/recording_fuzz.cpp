@@ -5,6 +5,8 @@
 // through the vector walk, the player's code and the page.
 #include "view_fuzz.h"
 
+#include "display/recording.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             __builtin_trap();
         return 0;
     }
-    if (size < 16 || std::memcmp(data, "ASTREC1\n", 8) != 0 || run.frames.size() != (size - 16) / 1042 ||
+    if (size < RECORD_HEADER_SIZE || std::memcmp(data, RECORD_MAGIC, 8) != 0 ||
+        run.frames.size() != (size - RECORD_HEADER_SIZE) / RECORD_SIZE ||
         !run.hasStatus)
         __builtin_trap();
     viewFuzzedRun(run);

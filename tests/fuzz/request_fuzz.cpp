@@ -28,7 +28,7 @@ bool isRequest(const unsigned char *d, int n)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     gameInit(game, 1979);
-    unsigned char packet[PACKET_SIZE];
+    unsigned char packet[FRAME_SIZE];
     std::size_t at = 0;
     while (at < size) {
         int length = data[at++];
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FrameRecord r = recordOf(game, keys, game.framesPlayed - 1, packet);
         int word0 = packet[0] | packet[1] << 8;
         if (packet[1024] != (game.framesPlayed & 0xFF) || (word0 != 0xE001 && word0 != 0xE201) ||
-            r.keys != keys || std::memcmp(r.packet, packet, PACKET_SIZE) != 0)
+            r.keys != keys || std::memcmp(r.packet, packet, FRAME_SIZE) != 0)
             __builtin_trap();
     }
     return 0;

@@ -2,8 +2,9 @@
 //
 // None of them needs MAME: the folders are made here with files of the driver's sizes.
 #include "bridge_report.h"
-#include "e2e/process.h"
+#include "support/process.h"
 #include "romset.h"
+#include "support/case_id.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST_P(RomFolder, IsCheckedBeforeMameStarts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RomFolder, ::testing::ValuesIn(FOLDER_CASES),
-                         [](const auto &info) { return std::string(info.param.id); });
+                         caseId);
 
 // MAME's own log of a zip that lacks files: the names it did not find, or nothing.
 TEST(MameLog, NamesTheFilesMameDidNotFind)

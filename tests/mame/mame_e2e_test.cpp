@@ -5,10 +5,12 @@
 // the tests are skipped, and say so.
 #include "decode/decoder.h"
 #include "decode/objects.h"
-#include "e2e/loopback.h"
-#include "e2e/process.h"
-#include "server/server_process.h"
+#include "support/loopback.h"
+#include "support/process.h"
+#include "support/server_process.h"
+#include "support/programs.h"
 #include "version/version.h"
+#include "wire/wire.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,13 +26,7 @@
 
 namespace {
 
-constexpr int FRAME_BYTES = 1026;
 constexpr int RECEIVE_MS = 30000;     // a frame is late only on a machine that has stalled
-constexpr int KEY_HYPERSPACE = 0x01;
-constexpr int KEY_FIRE = 0x02;
-constexpr int KEY_THRUST = 0x04;
-constexpr int KEY_RIGHT = 0x08;
-constexpr int KEY_LEFT = 0x10;
 
 const std::string TESTROM = MAME_TESTROM_DIR;
 
@@ -49,11 +45,11 @@ struct Bridge {
     unsigned short port = 0;                 // the port it serves, as its start line says
     std::unique_ptr<ChildProcess> process;   // null when it never came up
 
-    std::string err() const { return readWholeFile(errPath); }
-    std::string out() const { return readWholeFile(outPath); }
+    std::string err() const { return readFile(errPath); }
+    std::string out() const { return readFile(outPath); }
     nlohmann::json report() const
     {
-        return nlohmann::json::parse(readWholeFile(reportPath), nullptr, false);
+        return nlohmann::json::parse(readFile(reportPath), nullptr, false);
     }
 };
 
@@ -73,7 +69,7 @@ Bridge startBridge(const std::string &name, std::vector<std::string> args)
         args.insert(args.end(), {"--port", "0"});
     argv.insert(argv.end(), args.begin(), args.end());
     b.process = std::make_unique<ChildProcess>(argv, b.outPath, b.errPath);
-    if (waitForText(b.errPath, " game on ", *b.process, 600) && (b.port = servedPort(b.err())) != 0)
+    if (waitForText(b.errPath, SERVING_WORDS, *b.process, 600) && (b.port = servedPort(b.err())) != 0)
         return b;
     b.process.reset();
     return b;
@@ -82,13 +78,13 @@ Bridge startBridge(const std::string &name, std::vector<std::string> args)
 // One exchange: a request with keys, the frame that answers it, decoded by the player's
 // own decoder into objectTable.
 struct Exchange {
-    Client &client;
+    UdpClient &client;
     std::vector<unsigned char> frame;
 
     bool step(int keys)
     {
         client.request(keys);
-        if (client.receive(frame, RECEIVE_MS) != FRAME_BYTES)
+        if (client.receive(frame, RECEIVE_MS) != FRAME_SIZE)
             return false;
         decodeFrame(frame.data());
         return true;
@@ -157,11 +153,15 @@ TEST_F(MameBridge, LockStepServesTheTestProgramFrameByFrame)
 {
     Bridge bridge = startBridge("lockstep", {"--lockstep"});
     ASSERT_NE(bridge.process, nullptr) << bridge.err();
-    Client client(bridge.port);
+    UdpClient client(bridge.port);
     Exchange x{client, {}};
 
-    // A datagram that is no request is counted and ignored.
-    client.sendRaw("hello");
+    // A datagram that is no request is counted and ignored, as by the game server: another
+    // word, another length, a last byte other than 0.
+    const std::string NO_REQUESTS[] = {"hello", std::string("kelvor\x02\x01", 8), std::string("kelvor\x02", 7),
+                                       std::string("kelvor\x02\0\0", 9), std::string("KELVOR\x02\0", 8)};
+    for (const std::string &datagram : NO_REQUESTS)
+        client.sendRaw(datagram);
 
     // Idle frames: the test program's list, with consecutive numbers and both halves.
     int sent = 0;
@@ -234,7 +234,7 @@ TEST_F(MameBridge, LockStepServesTheTestProgramFrameByFrame)
     EXPECT_EQ(r["mode"], "lock-step");
     EXPECT_EQ(r["frames_sent"], sent);
     EXPECT_EQ(r["requests"], sent);
-    EXPECT_EQ(r["ignored_datagrams"], 1);
+    EXPECT_EQ(r["ignored_datagrams"], std::size(NO_REQUESTS));
     ASSERT_EQ(r["games"].size(), 1u);
     EXPECT_EQ(r["games"][0]["finished"], false);
     EXPECT_NE(bridge.out().find("asteroids-mame report: lock-step"), std::string::npos) << bridge.out();
@@ -246,11 +246,11 @@ TEST_F(MameBridge, RealTimeSendsFramesUntilItsLimit)
 {
     Bridge bridge = startBridge("realtime", {"--frames", "90"});
     ASSERT_NE(bridge.process, nullptr) << bridge.err();
-    Client client(bridge.port);
+    UdpClient client(bridge.port);
     client.request(0);
     std::vector<unsigned char> frame;
     int frames = 0;
-    while (frames < 90 && client.receive(frame, RECEIVE_MS) == FRAME_BYTES)
+    while (frames < 90 && client.receive(frame, RECEIVE_MS) == FRAME_SIZE)
         ++frames;
     EXPECT_EQ(frames, 90) << "one request is enough for every frame";
     EXPECT_EQ(bridge.process->wait(60), 0) << bridge.err();
@@ -284,7 +284,7 @@ TEST_F(MameBridge, RealPlayerPlaysTheTestProgramInLockStep)
     ChildProcess player({PLAYER_PROGRAM, address, "-F=" + trace, "-T=22"}, bridge.dir + "/player.out",
                         bridge.dir + "/player.err");
     int bridgeCode = bridge.process->wait(600);
-    EXPECT_TRUE(player.running()) << readWholeFile(bridge.dir + "/player.err");
+    EXPECT_TRUE(player.running()) << readFile(bridge.dir + "/player.err");
     player.signal(SIGKILL);
     player.wait(60);
     EXPECT_EQ(bridgeCode, 0) << bridge.err();
@@ -292,7 +292,7 @@ TEST_F(MameBridge, RealPlayerPlaysTheTestProgramInLockStep)
     // The listing, frame by frame (the trace's last few kilobytes stayed in the player's
     // buffer): the frame numbers of the dump headings, and wherever ship vectors (brightness 12) were drawn, the player read them as its
     // ship (the facing vector, orx=).
-    std::string text = readWholeFile(trace);
+    std::string text = readFile(trace);
     int frames = 0, withShip = 0, unread = 0, shots = 0, gaps = 0, last = -1;
     static const std::regex heading("\r\n\n'Frame ([0-9]+) t=");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), heading); it != std::sregex_iterator(); ++it) {
@@ -382,10 +382,10 @@ TEST_F(MameBridge, ErrorsNameWhatIsWrong)
         std::string base = dir + "/" + row.c.id;
         ChildProcess p(argv, base + ".out", base + ".err");
         EXPECT_EQ(p.wait(60), row.c.code) << row.c.id;
-        std::string err = readWholeFile(base + ".err");
+        std::string err = readFile(base + ".err");
         for (const std::string &needle : row.c.needles)
             EXPECT_NE(err.find(needle), std::string::npos) << row.c.id << ": no \"" << needle << "\" in\n" << err;
-        EXPECT_EQ(readWholeFile(base + ".out"), "") << row.c.id;
+        EXPECT_EQ(readFile(base + ".out"), "") << row.c.id;
     }
     udpClose(holder);
 }

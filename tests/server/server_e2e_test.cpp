@@ -1,8 +1,10 @@
 // server_test.cpp -- the real asteroids-server over loopback: requests, stops, report, recording
 #include "display/recording.h"
 #include "display/run.h"
-#include "server_process.h"
+#include "support/server_process.h"
 #include "version/version.h"
+#include "support/case_id.h"
+#include "support/programs.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,7 +22,7 @@ constexpr int EXIT_SECONDS = 60;
 
 nlohmann::json readReport(const std::string &path)
 {
-    std::string text = readWholeFile(path);
+    std::string text = readFile(path);
     return text.empty() ? nlohmann::json{} : nlohmann::json::parse(text, nullptr, false);
 }
 
@@ -34,8 +36,8 @@ TEST(Server, LockstepAnswersEveryRequestAndIgnoresTheRest)
 {
     std::string report = freshTestDir("server-report") + "/report.json";
     RunningServer server = startServer("lockstep", {"--lockstep", "--seed", "3", "--report", report});
-    ASSERT_TRUE(server.process) << readWholeFile(server.errPath);
-    Client client(server.port);
+    ASSERT_TRUE(server.process) << readFile(server.errPath);
+    UdpClient client(server.port);
     std::vector<unsigned char> frame;
     for (int i = 1; i <= 300; ++i) {
         client.request(i % 3 == 0 ? 0x02 : 0x10);
@@ -63,7 +65,7 @@ TEST(Server, LockstepAnswersEveryRequestAndIgnoresTheRest)
     server.process->signal(SIGTERM);
     EXPECT_EQ(server.process->wait(EXIT_SECONDS), 0);
     nlohmann::json r = readReport(report);
-    ASSERT_TRUE(r.is_object()) << readWholeFile(report);
+    ASSERT_TRUE(r.is_object()) << readFile(report);
     EXPECT_EQ(r["version"], ASTEROIDS_VERSION);
     EXPECT_EQ(r["mode"], "lock-step");
     EXPECT_EQ(r["seed"], 3);
@@ -74,7 +76,7 @@ TEST(Server, LockstepAnswersEveryRequestAndIgnoresTheRest)
     EXPECT_EQ(r["games"][0]["frames"], 301);
     EXPECT_EQ(r["totals"]["shots_fired"], r["games"][0]["shots_fired"]);
     EXPECT_GT(r["totals"]["shots_fired"].get<int>(), 0);
-    std::string out = readWholeFile(server.outPath);
+    std::string out = readFile(server.outPath);
     EXPECT_NE(out.find("asteroids-server report: lock-step, seed 3"), std::string::npos) << out;
     EXPECT_NE(out.find("requests 301, other datagrams ignored 7"), std::string::npos) << out;
 }
@@ -101,8 +103,8 @@ TEST_P(StopsByItself, AtItsLimit)
 {
     const StopCase &c = GetParam();
     RunningServer server = startServer(c.id, c.args);
-    ASSERT_TRUE(server.process) << readWholeFile(server.errPath);
-    Client client(server.port);
+    ASSERT_TRUE(server.process) << readFile(server.errPath);
+    UdpClient client(server.port);
     std::vector<unsigned char> frame;
     int received = 0;
     for (int i = 0; i < c.requests; ++i) {
@@ -126,7 +128,7 @@ TEST_P(StopsByItself, AtItsLimit)
         }
     }
     EXPECT_EQ(server.process->wait(EXIT_SECONDS), 0);
-    std::string out = readWholeFile(server.outPath);
+    std::string out = readFile(server.outPath);
     int sent = -1;
     std::smatch m;
     if (std::regex_search(out, m, std::regex("frames sent ([0-9]+)")))
@@ -139,7 +141,7 @@ TEST_P(StopsByItself, AtItsLimit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StopsByItself, ::testing::ValuesIn(STOP_CASES),
-                         [](const auto &info) { return std::string(info.param.id); });
+                         caseId);
 
 // SIGINT before anything was played still stops cleanly with a report.
 TEST(Server, InterruptBeforeTheFirstRequest)
@@ -148,8 +150,8 @@ TEST(Server, InterruptBeforeTheFirstRequest)
     ASSERT_TRUE(server.process);
     server.process->signal(SIGINT);
     EXPECT_EQ(server.process->wait(EXIT_SECONDS), 0);
-    EXPECT_NE(readWholeFile(server.outPath).find("frames sent 0"), std::string::npos)
-        << readWholeFile(server.outPath);
+    EXPECT_NE(readFile(server.outPath).find("frames sent 0"), std::string::npos)
+        << readFile(server.outPath);
 }
 
 // Only loopback addresses are served.
@@ -158,7 +160,7 @@ TEST(Server, RefusesAnAddressOffLoopback)
     std::string dir = freshTestDir("server-bind");
     ChildProcess server({SERVER_PROGRAM, "--bind", "10.1.2.3"}, dir + "/out", dir + "/err");
     EXPECT_EQ(server.wait(EXIT_SECONDS), 1);
-    EXPECT_NE(readWholeFile(dir + "/err").find("loopback"), std::string::npos);
+    EXPECT_NE(readFile(dir + "/err").find("loopback"), std::string::npos);
 }
 
 // The keys of a run in lock step: a fixed pattern that turns, thrusts, fires and jumps.
@@ -181,10 +183,10 @@ std::string recordRun(const std::string &name, const std::string &seed, int n,
     RunningServer server = startServer(name, {"--lockstep", "--seed", seed, "--frames", std::to_string(n),
                                                     "--record", path});
     if (!server.process) {
-        ADD_FAILURE() << readWholeFile(server.errPath);
+        ADD_FAILURE() << readFile(server.errPath);
         return path;
     }
-    Client client(server.port);
+    UdpClient client(server.port);
     std::vector<unsigned char> frame;
     for (int i = 0; i < n; ++i) {
         client.request(scriptedKeys(i));
@@ -209,7 +211,7 @@ TEST(Recording, HoldsEveryFrameAsSent)
     std::string error;
     ASSERT_TRUE(readRecording(path, run, error)) << error;
     EXPECT_EQ(run.seed, 12u);
-    EXPECT_EQ(readWholeFile(path).size(), static_cast<std::size_t>(RECORD_HEADER_SIZE + n * RECORD_SIZE));
+    EXPECT_EQ(readFile(path).size(), static_cast<std::size_t>(RECORD_HEADER_SIZE + n * RECORD_SIZE));
     const std::vector<RunFrame> &records = run.frames;
     ASSERT_EQ(records.size(), static_cast<std::size_t>(n));
     ASSERT_EQ(sent.size(), static_cast<std::size_t>(n));
@@ -232,10 +234,10 @@ TEST(Recording, SameSeedAndKeysGiveTheSameRun)
     std::string a = recordRun("a", "77", n, nullptr);
     std::string b = recordRun("b", "77", n, nullptr);
     std::string c = recordRun("c", "78", n, nullptr);
-    std::string textA = readWholeFile(a);
+    std::string textA = readFile(a);
     ASSERT_EQ(textA.size(), static_cast<std::size_t>(RECORD_HEADER_SIZE + n * RECORD_SIZE));
-    EXPECT_TRUE(textA == readWholeFile(b));
-    std::string textC = readWholeFile(c);
+    EXPECT_TRUE(textA == readFile(b));
+    std::string textC = readFile(c);
     ASSERT_EQ(textC.size(), textA.size());
     EXPECT_NE(textA.substr(RECORD_HEADER_SIZE), textC.substr(RECORD_HEADER_SIZE));
 }

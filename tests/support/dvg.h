@@ -1,6 +1,6 @@
 // dvg.h -- a tiny assembler for vector-generator display lists, to build frames in tests
 //
-// A DisplayList is one 1026-byte frame as the game server sends it: 512 little-endian
+// A DisplayList is one frame as the game server sends it (wire/wire.h): 512 little-endian
 // words of display list, the frame number (byte 1024) and a spare byte (1025).  Word 0,
 // which only says whether the frame is valid, is 0xE001 (a jump to word 1) unless set
 // otherwise; instructions are appended from word 1 on, and every word not written is 0.
@@ -17,20 +17,23 @@
 // throws std::out_of_range.
 #pragma once
 
+#include "wire/rom.h"
+#include "wire/wire.h"
+
 #include <array>
 #include <cstdint>
 
 // Drawing subroutines of the game's ROM (JSRL addresses).
-constexpr int DVG_ASTEROID_1 = 0x8F3;
-constexpr int DVG_ASTEROID_2 = 0x8FF;
-constexpr int DVG_ASTEROID_3 = 0x90D;
-constexpr int DVG_ASTEROID_4 = 0x91A;
-constexpr int DVG_UFO = 0x929;
-constexpr int DVG_CHAR_0 = 0xADD;
-constexpr int DVG_CHAR_SPACE = 0xB2C;
+constexpr int DVG_ASTEROID_1 = ROM_ASTEROIDS[0];
+constexpr int DVG_ASTEROID_2 = ROM_ASTEROIDS[1];
+constexpr int DVG_ASTEROID_3 = ROM_ASTEROIDS[2];
+constexpr int DVG_ASTEROID_4 = ROM_ASTEROIDS[3];
+constexpr int DVG_UFO = ROM_SAUCER;
+constexpr int DVG_CHAR_0 = ROM_CHAR_DIGITS[0];
+constexpr int DVG_CHAR_SPACE = ROM_CHAR_SPACE;
 
-constexpr int DVG_FRAME_SIZE = 1026;
-constexpr int DVG_LIST_WORDS = 512;
+constexpr int DVG_FRAME_SIZE = FRAME_SIZE;
+constexpr int DVG_LIST_WORDS = LIST_WORDS;
 
 class DisplayList {
 public:

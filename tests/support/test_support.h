@@ -1,6 +1,8 @@
 // test_support.h -- helpers shared by the unit tests: a trace file in memory, a clean player
 #pragma once
 
+#include "support/files.h"
+
 #include <cstdio>
 #include <string>
 
@@ -21,13 +23,3 @@ private:
 
 // The whole player and the fake platform back to their start-up state, no trace.
 void resetEverything();
-
-// The bytes of a file; empty when it cannot be read.
-std::string readFile(const std::string &path);
-
-// A file written through a text stream (fopen mode "w"), as the program handed it over:
-// on Windows, where such a stream writes "\n" as CR LF, reading in text mode undoes that.
-std::string readTextFile(const std::string &path);
-
-// A path for a scratch file of this test program, unique per call.
-std::string scratchPath(const std::string &stem);

@@ -8,10 +8,11 @@
 // change that caused it.
 #include "display/shapes.h"
 #include "svg.h"
-#include "view_frames.h"
+#include "support/view_frames.h"
 #include "viewer.h"
 
 #include "support/test_support.h"
+#include "support/programs.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ TEST(GoldenPicture, FrameThirtyOfTheDemoRun)
     RecordedRun run{true, 0, "recording", demoRun(60)};
     ViewOptions options;
     std::string svg = sceneToSvg(frameScene(run, gameShapes(), GOLDEN_FRAME, options));
-    std::string golden = readFile(TEST_DATA_DIR "/view_frame_30.svg");
+    std::string golden = readFile(std::string(TEST_DATA_DIR) + "/view_frame_30.svg");
     if (svg != golden) {
         std::string actual = std::filesystem::absolute("view_frame_30.actual.svg").string();
         std::ofstream(actual, std::ios::binary) << svg;

@@ -1,8 +1,9 @@
 // page_test.cpp -- the HTML page: self-contained, its frames packed as the script reads them
 #include "display/shapes.h"
 #include "page.h"
-#include "view_frames.h"
+#include "support/view_frames.h"
 #include "viewer.h"
+#include "support/case_id.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Rfc4648, Base64,
                                            Base64Case{"two", "fo", "Zm8="}, Base64Case{"three", "foo", "Zm9v"},
                                            Base64Case{"six", "foobar", "Zm9vYmFy"},
                                            Base64Case{"high_bytes", std::string("\xff\xfe\x00", 3), "//4A"}),
-                         [](const auto &info) { return std::string(info.param.id); });
+                         caseId);
 
 std::string between(const std::string &text, const std::string &from, const std::string &to)
 {
@@ -138,7 +139,7 @@ TEST_P(ViewerPageRange, HoldsTheFramesAskedFor)
 INSTANTIATE_TEST_SUITE_P(Cases, ViewerPageRange,
                          ::testing::Values(RangeCase{"whole_run", 0, -1, 0, 30}, RangeCase{"middle", 12, 5, 12, 5},
                                            RangeCase{"count_past_the_end", 25, 100, 25, 5}),
-                         [](const auto &info) { return std::string(info.param.id); });
+                         caseId);
 
 // Each (address, scale) the frames call travels once; the page can still count the
 // asteroids whose shapes it does not know.

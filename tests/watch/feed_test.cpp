@@ -1,5 +1,6 @@
 // feed_test.cpp -- the live view's feed in this process: the hand-off ring and a page's queue when they overflow
 #include "watch/feed.h"
+#include "support/case_id.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ TEST_P(HandoffRingTable, KeepsTheNewestFramesInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HandoffRingTable, ::testing::ValuesIn(RING_CASES),
-                         [](const auto &info) { return std::string(info.param.id); });
+                         caseId);
 
 // Puts `first` messages, the page reads `read`, then `then` more are put; what the page
 // reads after, oldest first.
@@ -110,6 +111,6 @@ TEST_P(PageQueueTable, ASlowPageLosesItsOldestMessages)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PageQueueTable, ::testing::ValuesIn(QUEUE_CASES),
-                         [](const auto &info) { return std::string(info.param.id); });
+                         caseId);
 
 } // namespace

@@ -2,7 +2,10 @@
 //
 // The server runs as a child process on an address of each test's own; the tests talk to
 // it over real loopback sockets: UDP for the game, HTTP for the live view.
-#include "e2e/process.h"
+#include "support/process.h"
+#include "support/udp_client.h"
+#include "support/programs.h"
+#include "wire/wire.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -42,9 +45,9 @@ struct WatchServer {
         std::vector<std::string> argv{SERVER_PROGRAM, "--bind", addr, "--port", "0"};
         argv.insert(argv.end(), args.begin(), args.end());
         process = std::make_unique<ChildProcess>(argv, dir + "/out", dir + "/err");
-        std::regex game(" game on [0-9.]+:([0-9]+)"), watch("watch it at http://[0-9.]+:([0-9]+)/");
+        std::regex game(SERVING_WORDS + std::string("[0-9.]+:([0-9]+)")), watch("watch it at http://[0-9.]+:([0-9]+)/");
         for (int i = 0; i < 12000 && process->running(); ++i) {   // two minutes: a generous bound
-            std::string err = readWholeFile(dir + "/err");
+            std::string err = readFile(dir + "/err");
             std::smatch g, w;
             if (std::regex_search(err, g, game) && std::regex_search(err, w, watch)) {
                 udpPort = std::stoi(g[1]);
@@ -55,7 +58,7 @@ struct WatchServer {
         }
     }
 
-    std::string err() const { return readWholeFile(dir + "/err"); }
+    std::string err() const { return readFile(dir + "/err"); }
 
     // Stops it with SIGTERM; its exit code.
     int stop()
@@ -76,32 +79,20 @@ sockaddr_in endpoint(const std::string &address, int port)
     return a;
 }
 
+// The game link, as a player holds it: one frame a request.
 struct GameLink {
-    int fd = -1;
-    sockaddr_in server{};
+    UdpClient client;
 
-    GameLink(const std::string &address, int port) : server(endpoint(address, port))
-    {
-        fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in local = endpoint("127.0.0.1", 0);
-        bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local);
-        timeval tv{10, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    }
-    ~GameLink() { close(fd); }
+    GameLink(const std::string &address, int port) : client(address, static_cast<unsigned short>(port)) {}
 
-    void request(int keys)
-    {
-        unsigned char r[8] = {'k', 'e', 'l', 'v', 'o', 'r', static_cast<unsigned char>(keys), 0};
-        sendto(fd, r, sizeof r, 0, reinterpret_cast<sockaddr *>(&server), sizeof server);
-    }
+    void request(int keys) { client.request(keys); }
 
     // One frame; empty when none came within ten seconds.
     Bytes receive()
     {
-        Bytes b(2048);
-        ssize_t n = recv(fd, b.data(), b.size(), 0);
-        b.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        Bytes b;
+        if (client.receive(b, 10000) < 0)
+            b.clear();
         return b;
     }
 };
@@ -252,8 +243,7 @@ nlohmann::json nextFrame(StreamReader &r)
 
 nlohmann::json reportOf(const std::string &path)
 {
-    std::ifstream in(path);
-    return nlohmann::json::parse(in, nullptr, false);
+    return nlohmann::json::parse(readFile(path), nullptr, false);
 }
 
 // --- the tests ---------------------------------------------------------------------------
@@ -413,8 +403,8 @@ TEST(WatchCommandLine, AddressesOffLoopbackAndBadPortsAreRefused)
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         ChildProcess p(argv, dir + "/out", dir + "/err");
         EXPECT_EQ(p.wait(20), c.exitCode) << c.id;
-        EXPECT_NE(readWholeFile(dir + "/err").find(c.message), std::string::npos) << c.id << ": "
-                                                                                  << readWholeFile(dir + "/err");
+        EXPECT_NE(readFile(dir + "/err").find(c.message), std::string::npos) << c.id << ": "
+                                                                                  << readFile(dir + "/err");
     }
 }
 
@@ -428,7 +418,7 @@ TEST(WatchCommandLine, ATakenPortEndsTheServer)
                          std::to_string(first.httpPort)},
                         dir + "/out", dir + "/err");
     EXPECT_EQ(second.wait(20), 2);
-    EXPECT_NE(readWholeFile(dir + "/err").find("cannot listen"), std::string::npos) << readWholeFile(dir + "/err");
+    EXPECT_NE(readFile(dir + "/err").find("cannot listen"), std::string::npos) << readFile(dir + "/err");
     EXPECT_EQ(first.stop(), 0);
 }
 

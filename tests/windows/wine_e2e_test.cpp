@@ -6,10 +6,13 @@
 // 32-bit loader WINE32, default /usr/lib/wine/wine, in the same prefix).  Without
 // WINEPREFIX a throw-away prefix is made for the run.  The Linux players (PLAYER_FASTCLOCK
 // and its real-clock twin) play the same frames for the comparison of keys and trace.
-#include "e2e/frame_source.h"
-#include "e2e/loopback.h"
-#include "e2e/player_console.h"
-#include "e2e/process.h"
+#include "display/recording.h"
+#include "support/frame_source.h"
+#include "support/loopback.h"
+#include "support/player_process.h"
+#include "support/process.h"
+#include "support/case_id.h"
+#include "support/programs.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -60,7 +63,8 @@ std::string realClockPlayer(std::string fastClockPlayer)
 // fp_probe.exe of the same cross build, beside the player's directory.
 std::string windowsProbe()
 {
-    return (std::filesystem::path(windowsPlayer()).parent_path().parent_path() / "tests" / "fp_probe.exe").string();
+    std::filesystem::path build = std::filesystem::path(windowsPlayer()).parent_path().parent_path();
+    return (build / "tests" / "windows" / "fp_probe.exe").string();
 }
 
 std::string wineServer() { return (std::filesystem::path(wineLoader()).parent_path() / "wineserver64").string(); }
@@ -71,7 +75,7 @@ int runWineTool(const std::vector<std::string> &argv, const std::string &name, s
     std::string dir = freshTestDir(name);
     ChildProcess tool(argv, dir + "/out", dir + "/err");
     int code = tool.wait(180);
-    *errors = readWholeFile(dir + "/err");
+    *errors = readFile(dir + "/err");
     return code;
 }
 
@@ -112,29 +116,10 @@ private:
 
 const auto *const wineEnvironment = ::testing::AddGlobalTestEnvironment(new WineEnvironment);
 
-struct PlayerRun {
-    int exitCode;
-    std::string console;
-    std::string trace;
-};
-
-// One whole run of a player (argv before the address), standard input from stdinPath.
-PlayerRun runPlayer(std::vector<std::string> argv, const std::string &name, const std::string &address,
-                    const std::string &flags, const std::string &stdinPath = "/dev/null")
-{
-    std::string dir = freshTestDir(name);
-    std::string trace = dir + "/trace.txt";
-    argv.insert(argv.end(), {address, "-F=" + trace, "-T=" + flags});
-    ChildProcess player(argv, dir + "/out", dir + "/err", stdinPath);
-    int code = player.wait(120);
-    EXPECT_EQ(readWholeFile(dir + "/out"), "") << "the player never writes standard output";
-    return {code, readWholeFile(dir + "/err"), readWholeFile(trace)};
-}
-
 PlayerRun runWindowsPlayer(const std::string &name, const std::string &address, const std::string &flags,
                            const std::string &stdinPath = "/dev/null")
 {
-    return runPlayer({wineLoader(), windowsPlayer()}, name, address, flags, stdinPath);
+    return runPlayerProgram({wineLoader(), windowsPlayer()}, name, address, flags, stdinPath);
 }
 
 // What the Windows text stream wrote, as it was handed to it: every CR LF back to LF.
@@ -188,20 +173,13 @@ std::vector<std::uint8_t> sceneFrame(int n)
     return std::vector<std::uint8_t>(frame.begin(), frame.end());
 }
 
-const std::vector<std::uint8_t> IDLE_REQUEST = {'k', 'e', 'l', 'v', 'o', 'r', 0x40, 0};
-const std::vector<std::uint8_t> LAST_REQUEST = {'k', 'e', 'l', 'v', 'o', 'r', 0x54, 0};
-
 TEST(WindowsPlayerUnderWine, PlaysAWholeRunWithTheRealSocketLayer)
 {
     FrameSource source([](int n, const std::vector<std::uint8_t> &) { return sceneFrame(n); });
     PlayerRun run = runWindowsPlayer("whole-run", source.address(), "8");
 
-    EXPECT_EQ(run.exitCode, 0) << run.console;
     // The console is a Windows text stream: every line end reaches it as CR LF.
-    std::regex statistics(std::string("\r\nMaxObjects   = [0-9]+\r\n\r\nFrameCounter = [0-9]+\r\n\r\nFramesMissed = [0-9]+\r\n\r\n") +
-                          TIME_LINE + "\r\n\r\npress any key...\r\n$");
-    EXPECT_TRUE(std::regex_search(run.console, statistics)) << run.console;
-    EXPECT_GE(printedRunSeconds(run.console), WHOLE_RUN_SECONDS) << run.console;
+    expectWholeRun(run, "\r\n", "[0-9]+");
 
     // Windows Sockets grants 2.2, the first version asked for; argv[0] is the Windows path.
     std::smatch m;
@@ -228,11 +206,7 @@ TEST(WindowsPlayerUnderWine, DatagramOfTheWrongLengthEndsTheRunWithWsaemsgsize)
         return std::vector<std::uint8_t>(1027, 0);
     });
     PlayerRun run = runWindowsPlayer("long-datagram", source.address(), "0");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.console.find("FrameCounter"), std::string::npos) << "no statistics after a fault";
-    std::string tail = "AST_SOCKET_READ Fehler 10040 bei recvfrom().\r\n\r\n";
-    ASSERT_GE(run.trace.size(), tail.size());
-    EXPECT_EQ(run.trace.substr(run.trace.size() - tail.size()), tail);
+    expectEndedByWrongLength(run, "\r\n");
 }
 
 // The key wait at the end must not hang when standard input is no console.
@@ -272,7 +246,7 @@ TEST_P(KeyWaitWithoutConsole, EndsTheRunWithoutWaiting)
 INSTANTIATE_TEST_SUITE_P(Stdin, KeyWaitWithoutConsole,
                          ::testing::Values(StdinCase{"devnull", "devnull"}, StdinCase{"file", "file"},
                                            StdinCase{"emptyfile", "emptyfile"}, StdinCase{"openpipe", "openpipe"}),
-                         [](const auto &info) { return std::string(info.param.id); });
+                         caseId);
 
 // The arc tangents, square roots and printed numbers behind the keys and the trace: what
 // the player makes of them must not depend on the C library.
@@ -281,11 +255,11 @@ TEST(WindowsPlayerUnderWine, FloatingPointResultsMatchTheLinuxBuild)
     std::string dir = freshTestDir("fp-probe");
     ChildProcess linux({FP_PROBE}, dir + "/linux", dir + "/linux-err");
     ChildProcess windows({wineLoader(), windowsProbe()}, dir + "/windows", dir + "/windows-err");
-    ASSERT_EQ(linux.wait(120), 0) << readWholeFile(dir + "/linux-err");
-    ASSERT_EQ(windows.wait(120), 0) << readWholeFile(dir + "/windows-err");
-    std::string expected = readWholeFile(dir + "/linux");
+    ASSERT_EQ(linux.wait(120), 0) << readFile(dir + "/linux-err");
+    ASSERT_EQ(windows.wait(120), 0) << readFile(dir + "/windows-err");
+    std::string expected = readFile(dir + "/linux");
     EXPECT_EQ(countOf(expected, "\n"), 2 + 63);
-    EXPECT_EQ(fromTextStream(readWholeFile(dir + "/windows")), expected);
+    EXPECT_EQ(fromTextStream(readFile(dir + "/windows")), expected);
 }
 
 // The tests below run on each Windows build; one without its player is skipped.
@@ -303,7 +277,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Builds, EachWindowsBuild, ::testing::Values(X86_64, I686),
-                         [](const auto &info) { return std::string(info.param.id); });
+                         caseId);
 
 struct ServerRun {
     std::string dir;
@@ -335,9 +309,9 @@ ServerRun playServer(std::vector<std::string> argv, const std::string &name, int
 
     argv.insert(argv.end(), {server.address, "-F=" + run.trace, "-T=16"});
     ChildProcess player(argv, run.dir + "/player.out", run.dir + "/player.err");
-    EXPECT_EQ(server.process->wait(300), 0) << readWholeFile(run.dir + "/err");
+    EXPECT_EQ(server.process->wait(300), 0) << readFile(run.dir + "/err");
     EXPECT_TRUE(player.running()) << "the player's ten-minute run ended early: "
-                                  << readWholeFile(run.dir + "/player.err");
+                                  << readFile(run.dir + "/player.err");
     player.signal(SIGKILL);
     player.wait(30);
     return run;
@@ -347,7 +321,7 @@ ServerRun playServer(std::vector<std::string> argv, const std::string &name, int
 // records of 1042 bytes, the key byte first), or -1 when they are the same.
 long firstDifferentFrame(const std::string &a, const std::string &b)
 {
-    constexpr std::size_t HEADER = 16, RECORD = 1042;
+    constexpr std::size_t HEADER = RECORD_HEADER_SIZE, RECORD = RECORD_SIZE;
     for (std::size_t at = HEADER; at < std::max(a.size(), b.size()); at += RECORD)
         if (at >= a.size() || at >= b.size() || a.compare(at, RECORD, b, at, RECORD) != 0)
             return static_cast<long>((at - HEADER) / RECORD);
@@ -367,18 +341,18 @@ TEST_P(EachWindowsBuild, PlaysTheGameServerWithTheKeysOfTheLinuxBuild)
                                  FRAMES);
 
     // Its trace starts with the socket layer and ShotTab (written out long before it stopped).
-    EXPECT_TRUE(std::regex_search(readWholeFile(windows.trace),
+    EXPECT_TRUE(std::regex_search(readFile(windows.trace),
                                   std::regex("^SYSMSG WSAStartup rc=0\r\nSYSMSG [^\r\n]*: System has Socket "
                                              "Version 2\\.2\r\n(ShotTab\\[[ 0-9]{2}\\] = [^\r\n]*\r\n){87}")))
-        << readWholeFile(windows.trace).substr(0, 400);
-    nlohmann::json json = nlohmann::json::parse(readWholeFile(windows.report), nullptr, false);
-    ASSERT_TRUE(json.is_object()) << readWholeFile(windows.report);
+        << readFile(windows.trace).substr(0, 400);
+    nlohmann::json json = nlohmann::json::parse(readFile(windows.report), nullptr, false);
+    ASSERT_TRUE(json.is_object()) << readFile(windows.report);
     EXPECT_EQ(json["frames_sent"].get<long long>(), FRAMES);
     EXPECT_GT(json["totals"]["shots_fired"].get<long long>(), 0);
-    EXPECT_GT(json["totals"]["score"].get<long long>(), 0) << readWholeFile(windows.dir + "/out");
+    EXPECT_GT(json["totals"]["score"].get<long long>(), 0) << readFile(windows.dir + "/out");
 
-    std::string windowsRecording = readWholeFile(windows.recording), linuxRecording = readWholeFile(linux.recording);
-    EXPECT_EQ(windowsRecording.size(), 16u + 1042u * FRAMES);
+    std::string windowsRecording = readFile(windows.recording), linuxRecording = readFile(linux.recording);
+    EXPECT_EQ(windowsRecording.size(), RECORD_HEADER_SIZE + RECORD_SIZE * std::size_t{FRAMES});
     EXPECT_EQ(firstDifferentFrame(windowsRecording, linuxRecording), -1)
         << "the " << build.id << " player's keys or frames differ from the Linux build's (recordings "
         << windows.recording << " and " << linux.recording << ")";
@@ -438,7 +412,7 @@ PlayerRun runOnFrames(std::vector<std::string> argv, const std::string &name, co
     player.signal(SIGKILL);
     int code = player.wait(30);
     EXPECT_TRUE(served) << "the player asked for " << source.requests().size() << " frames";
-    return {code, readWholeFile(dir + "/err"), readWholeFile(trace)};
+    return {code, readFile(dir + "/err"), readFile(trace)};
 }
 
 // A lock-step source numbers its frames 1, 2, 3 ... (modulo 256).  A cycle's record

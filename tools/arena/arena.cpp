@@ -70,14 +70,14 @@ RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames, const std:
 {
     auto game = std::make_unique<Game>();
     gameInit(*game, seed);
-    resetPlayerState();
+    startQuietPlayer();
     Rng random = rngSeeded(seed ^ 0xA5A5A5A5u);
 
     RunResult result{};
     result.player = player;
     result.seed = seed;
     int keys = KEY_ALWAYS;  // the first request presses nothing
-    unsigned char packet[PACKET_SIZE];
+    unsigned char packet[FRAME_SIZE];
     for (int frame = 1; frame <= frames; ++frame) {
         if (onKeys)
             onKeys(frame, keys);
@@ -105,19 +105,17 @@ RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames, const std:
 
 void arenaTally(const Game &g, RunResult *result)
 {
-    for (const GameStats &s : g.games) {
-        ++result->games;
-        result->score += s.score;
-        result->bestGame = std::max(result->bestGame, s.score);
-        result->shipsLost += s.shipsLost;
-        result->asteroids += s.asteroids[LARGE] + s.asteroids[MEDIUM] + s.asteroids[SMALL];
-        result->saucers += s.saucers[0] + s.saucers[1];
-        result->shots += s.shotsFired;
-        result->hyperspaceSurvived += s.hyperspaceSurvived;
-        result->hyperspaceFailed += s.hyperspaceFailed;
-    }
+    GameTotals totals = gameTotals(g.games);
+    result->games = totals.sum.number;
+    result->score = totals.sum.score;
+    result->bestGame = totals.best;
+    result->shipsLost = totals.sum.shipsLost;
+    result->asteroids = totals.sum.asteroids[LARGE] + totals.sum.asteroids[MEDIUM] + totals.sum.asteroids[SMALL];
+    result->saucers = totals.sum.saucers[0] + totals.sum.saucers[1];
+    result->shots = totals.sum.shotsFired;
+    result->hyperspaceSurvived = totals.sum.hyperspaceSurvived;
+    result->hyperspaceFailed = totals.sum.hyperspaceFailed;
 }
-
 
 const std::string &tablePlayerName(const std::vector<TablePlayer> &players, const RunResult &r)
 {
@@ -130,23 +128,11 @@ const std::string &tablePlayerName(const std::vector<TablePlayer> &players, cons
 
 void resultToFields(const RunResult &r, long long f[RESULT_FIELDS])
 {
-    const long long all[RESULT_FIELDS] = {static_cast<long long>(r.player),
-                                          r.seed,
-                                          r.frames,
-                                          r.games,
-                                          r.score,
-                                          r.bestGame,
-                                          r.shipsLost,
-                                          r.asteroids,
-                                          r.saucers,
-                                          r.shots,
-                                          r.hyperspaceSurvived,
-                                          r.hyperspaceFailed,
-                                          r.framesWithShip,
-                                          r.program,
-                                          r.failure,
-                                          r.failureCode};
-    std::copy(all, all + RESULT_FIELDS, f);
+    f[0] = static_cast<long long>(r.player);
+    f[1] = r.seed;
+    int at = 2;
+    for (const RunCount &count : RUN_COUNTS)
+        f[at++] = r.*count.member;
 }
 
 RunResult resultFromFields(const long long f[RESULT_FIELDS])
@@ -154,20 +140,9 @@ RunResult resultFromFields(const long long f[RESULT_FIELDS])
     RunResult r{};
     r.player = static_cast<ArenaPlayer>(f[0]);
     r.seed = static_cast<std::uint32_t>(f[1]);
-    r.frames = static_cast<int>(f[2]);
-    r.games = static_cast<int>(f[3]);
-    r.score = f[4];
-    r.bestGame = static_cast<int>(f[5]);
-    r.shipsLost = static_cast<int>(f[6]);
-    r.asteroids = static_cast<int>(f[7]);
-    r.saucers = static_cast<int>(f[8]);
-    r.shots = static_cast<int>(f[9]);
-    r.hyperspaceSurvived = static_cast<int>(f[10]);
-    r.hyperspaceFailed = static_cast<int>(f[11]);
-    r.framesWithShip = static_cast<int>(f[12]);
-    r.program = static_cast<int>(f[13]);
-    r.failure = static_cast<int>(f[14]);
-    r.failureCode = static_cast<int>(f[15]);
+    int at = 2;
+    for (const RunCount &count : RUN_COUNTS)
+        r.*count.member = f[at++];
     return r;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,20 +29,51 @@ bool arenaPlayerFromName(const std::string &name, ArenaPlayer *player);
 struct RunResult {
     ArenaPlayer player;
     std::uint32_t seed;
-    int frames;             // frames played
-    int games;              // games started, the unfinished last one included
-    long long score;        // points of all its games
-    int bestGame;           // the best single game's score
-    int shipsLost;
-    int asteroids;          // destroyed by the player, all sizes
-    int saucers;
-    int shots;
-    int hyperspaceSurvived;
-    int hyperspaceFailed;
-    int framesWithShip;     // frames in which the ship was in play
-    int program = -1;       // a Program's place in the table's programs; -1 for the others
-    int failure = 0;        // a RunFailure: why a program's run ended before its frames
-    int failureCode = 0;    // with ProgramExited: its exit code, or minus the signal
+    long long frames;             // frames played
+    long long games;              // games started, the unfinished last one included
+    long long score;              // points of all its games
+    long long bestGame;           // the best single game's score
+    long long shipsLost;
+    long long asteroids;          // destroyed by the player, all sizes
+    long long saucers;
+    long long shots;
+    long long hyperspaceSurvived;
+    long long hyperspaceFailed;
+    long long framesWithShip;     // frames in which the ship was in play
+    long long program = -1;       // a Program's place in the table's programs; -1 for the others
+    long long failure = 0;        // a RunFailure: why a program's run ended before its frames
+    long long failureCode = 0;    // with PROGRAM_EXITED: its exit code, or minus the signal
+
+    bool operator==(const RunResult &) const = default;
+};
+
+// Every field of a RunResult after the player and the seed, listed once: its key in the
+// JSON (snake_case, as in every JSON the programs write), its member, and how the JSON
+// holds it.  Packing a result for pipes and MPI walks the whole list; the JSON and reading
+// it back walk the counts.  REQUIRED: a file without it is not an arena's (the first
+// arenas wrote only these and the player and seed).  UNWRITTEN: passed between processes
+// only (the JSON names a program's run by its player's name, a failure by its text).
+enum class RunKey { REQUIRED, OPTIONAL, UNWRITTEN };
+struct RunCount {
+    const char *key;
+    long long RunResult::*member;
+    RunKey json;
+};
+inline constexpr RunCount RUN_COUNTS[] = {
+    {"frames", &RunResult::frames, RunKey::REQUIRED},
+    {"games", &RunResult::games, RunKey::OPTIONAL},
+    {"score", &RunResult::score, RunKey::REQUIRED},
+    {"best_game", &RunResult::bestGame, RunKey::OPTIONAL},
+    {"ships_lost", &RunResult::shipsLost, RunKey::REQUIRED},
+    {"asteroids_destroyed", &RunResult::asteroids, RunKey::REQUIRED},
+    {"saucers_destroyed", &RunResult::saucers, RunKey::OPTIONAL},
+    {"shots_fired", &RunResult::shots, RunKey::OPTIONAL},
+    {"hyperspace_survived", &RunResult::hyperspaceSurvived, RunKey::OPTIONAL},
+    {"hyperspace_failed", &RunResult::hyperspaceFailed, RunKey::OPTIONAL},
+    {"frames_with_ship", &RunResult::framesWithShip, RunKey::OPTIONAL},
+    {"program", &RunResult::program, RunKey::UNWRITTEN},
+    {"failure", &RunResult::failure, RunKey::UNWRITTEN},
+    {"failure_code", &RunResult::failureCode, RunKey::UNWRITTEN},
 };
 
 // Why a program's run ended early; frames then says how far it came.
@@ -61,7 +93,7 @@ RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames,
 
 struct ArenaProgram;
 
-// Adds up into *result what the games of g achieved (games, score, best game, ships lost,
+// Sets in *result what the games of g achieved (games, score, best game, ships lost,
 // asteroids, saucers, shots, hyperspace), as a run ends.
 void arenaTally(const Game &g, RunResult *result);
 
@@ -88,8 +120,9 @@ struct TablePlayer {
 // The name of the table's player that played the run.
 const std::string &tablePlayerName(const std::vector<TablePlayer> &players, const RunResult &r);
 
-// A RunResult as whole numbers, to pass between processes (pipes, MPI messages).
-constexpr int RESULT_FIELDS = 16;
+// A RunResult as whole numbers, to pass between processes (pipes, MPI messages): the
+// player, the seed, then RUN_COUNTS in order.
+constexpr int RESULT_FIELDS = 2 + static_cast<int>(std::size(RUN_COUNTS));
 void resultToFields(const RunResult &result, long long fields[RESULT_FIELDS]);
 RunResult resultFromFields(const long long fields[RESULT_FIELDS]);
 

@@ -68,8 +68,8 @@ bool runsOf(const std::vector<RunRow> &rows, const std::string &player, const st
     for (const RunRow &r : rows) {
         if (r.player != player)
             continue;
-        if (!bySeed->emplace(r.seed, r).second) {
-            *error = path + " holds seed " + std::to_string(r.seed) + " twice for player " + player;
+        if (!bySeed->emplace(r.run.seed, r).second) {
+            *error = path + " holds seed " + std::to_string(r.run.seed) + " twice for player " + player;
             return false;
         }
     }
@@ -143,12 +143,12 @@ int pairResults(const CompareRequest &request, PairedRuns *paired, std::string *
                  "; only in B: " + (onlyB.empty() ? "none" : onlyB) + "); compare runs on the same seeds";
         return 2;
     }
-    long long frames = a.begin()->second.frames;
+    long long frames = a.begin()->second.run.frames;
     for (const auto *side : {&a, &b})
         for (const auto &entry : *side)
-            if (entry.second.frames != frames) {
+            if (entry.second.run.frames != frames) {
                 *error = "the runs are of different lengths (" + std::to_string(frames) + " and " +
-                         std::to_string(entry.second.frames) + " frames, seed " + std::to_string(entry.first) +
+                         std::to_string(entry.second.run.frames) + " frames, seed " + std::to_string(entry.first) +
                          "); compare runs of the same number of frames";
                 return 2;
             }
@@ -171,9 +171,9 @@ int compareResults(const CompareRequest &request)
     std::vector<double> score, lost, asteroids;
     for (const auto &entry : a) {
         const RunRow &ra = entry.second, &rb = b.at(entry.first);
-        score.push_back(static_cast<double>(rb.score - ra.score));
-        lost.push_back(static_cast<double>(rb.shipsLost - ra.shipsLost));
-        asteroids.push_back(static_cast<double>(rb.asteroids - ra.asteroids));
+        score.push_back(static_cast<double>(rb.run.score - ra.run.score));
+        lost.push_back(static_cast<double>(rb.run.shipsLost - ra.run.shipsLost));
+        asteroids.push_back(static_cast<double>(rb.run.asteroids - ra.run.asteroids));
     }
     PairedTest s = pairedTest(score, true);
     std::printf("A: %s in %s\nB: %s in %s\n%zu seeds paired, %lld frames each\n\n", playerA.c_str(),

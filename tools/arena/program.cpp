@@ -5,6 +5,7 @@
 #include "net/host.h"
 #include "net/udp.h"
 #include "serve.h"
+#include "wire/wire.h"
 #include "workers/workers.h"
 
 #include <cstdio>
@@ -13,7 +14,6 @@
 
 namespace {
 
-const std::uint16_t GAME_PORT = ServerOptions{}.port;  // the game server's port, where the player looks
 constexpr long long LOOK_EVERY_NS = 100000000;   // how often a wait for a request looks at the program
 constexpr int PROGRESS_EVERY = 1024;             // frames between progress calls
 
@@ -97,9 +97,9 @@ RunResult playProgramRun(const ArenaProgram &program, std::uint32_t seed, int fr
 
     std::string error;
     std::uint32_t address = 0;
-    int socket = udpOpenOwnLoopback(GAME_PORT, &address, &error);
+    int socket = udpOpenOwnLoopback(LINK_PORT, &address, &error);
     int pid = socket == UDP_INVALID ? -1
-                                    : programStart(commandFor(program.command, udpDotted(address), GAME_PORT),
+                                    : programStart(commandFor(program.command, udpDotted(address), LINK_PORT),
                                                    logPath, &error);
     if (pid < 0) {
         udpClose(socket);
@@ -113,7 +113,7 @@ RunResult playProgramRun(const ArenaProgram &program, std::uint32_t seed, int fr
 
     auto game = std::make_unique<Game>();
     gameInit(*game, seed);
-    unsigned char packet[PACKET_SIZE];
+    unsigned char packet[FRAME_SIZE];
     unsigned char request[2048];
     long long silentSince = hostNowNs();
     long long bound = static_cast<long long>(program.silenceSeconds) * 1000000000LL;
@@ -138,7 +138,7 @@ RunResult playProgramRun(const ArenaProgram &program, std::uint32_t seed, int fr
         silentSince = hostNowNs();
         gameStep(*game, keys);
         gameDraw(*game, packet);
-        udpSend(socket, packet, PACKET_SIZE, from);
+        udpSend(socket, packet, FRAME_SIZE, from);
         if (onFrame)
             onFrame(*game, packet, keys);
         ++played;

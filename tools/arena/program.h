@@ -1,9 +1,9 @@
 // program.h -- a program of the user's as a player: a lock-step game of its own over UDP
 //
-// For each run the arena binds port 1979 of a loopback address of the run's own, starts
-// the program with that address (and port) in its command, and answers each request at
-// once with one frame of the seed's game, played with the request's keys, as the game
-// server does in lock step.  After the run's frames the program is stopped.
+// For each run the arena binds the game link's port (LINK_PORT) of a loopback address of
+// the run's own, starts the program with that address (and port) in its command, and
+// answers each request at once with one frame of the seed's game, played with the
+// request's keys, as the game server does in lock step.  After the run's frames the program is stopped.
 #pragma once
 
 #include "arena.h"

@@ -37,19 +37,39 @@ Summary summarise(const std::vector<RunResult> &runs, const TablePlayer &player)
 
 nlohmann::json runJson(const RunResult &r, const std::string &name)
 {
-    return {{"player", name},
-            {"seed", r.seed},
-            {"frames", r.frames},
-            {"games", r.games},
-            {"score", r.score},
-            {"bestGame", r.bestGame},
-            {"shipsLost", r.shipsLost},
-            {"asteroidsDestroyed", r.asteroids},
-            {"saucersDestroyed", r.saucers},
-            {"shotsFired", r.shots},
-            {"hyperspaceSurvived", r.hyperspaceSurvived},
-            {"hyperspaceFailed", r.hyperspaceFailed},
-            {"framesWithShip", r.framesWithShip}};
+    nlohmann::json json = {{"player", name}, {"seed", r.seed}};
+    for (const RunCount &count : RUN_COUNTS)
+        if (count.json != RunKey::UNWRITTEN)
+            json[count.key] = r.*count.member;
+    return json;
+}
+
+// A key as the arena wrote it before its JSON took the other programs' snake_case:
+// "ships_lost" was "shipsLost".
+std::string camelCaseKey(const char *key)
+{
+    std::string camel;
+    for (bool upper = false; *key; ++key) {
+        if (*key == '_') {
+            upper = true;
+            continue;
+        }
+        camel += upper ? static_cast<char>(*key - 'a' + 'A') : *key;
+        upper = false;
+    }
+    return camel;
+}
+
+// The value of a count in a run read back, under its key or its old one; nullptr
+// when the run has neither as a whole number.
+const nlohmann::json *countIn(const nlohmann::json &run, const char *key)
+{
+    for (const std::string &name : {std::string(key), camelCaseKey(key)}) {
+        auto found = run.find(name);
+        if (found != run.end() && found->is_number_integer())
+            return &*found;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -60,10 +80,10 @@ void printTable(const std::vector<RunResult> &runs, const std::vector<TablePlaye
                 "lost", "asteroids", "saucers", "shots", "hyperspace", "with ship");
     for (const RunResult &r : runs) {
         char hyper[24];
-        std::snprintf(hyper, sizeof hyper, "%d/%d", r.hyperspaceSurvived, r.hyperspaceFailed);
-        std::printf("%-7s %6u %6d %8lld %6d %5d %9d %7d %6d %11s %10.1f%%\n", tablePlayerName(players, r).c_str(), r.seed,
+        std::snprintf(hyper, sizeof hyper, "%lld/%lld", r.hyperspaceSurvived, r.hyperspaceFailed);
+        std::printf("%-7s %6u %6lld %8lld %6lld %5lld %9lld %7lld %6lld %11s %10.1f%%\n", tablePlayerName(players, r).c_str(), r.seed,
                     r.games, r.score, r.bestGame, r.shipsLost, r.asteroids, r.saucers, r.shots, hyper,
-                    100.0 * r.framesWithShip / (r.frames > 0 ? r.frames : 1));
+                    100.0 * static_cast<double>(r.framesWithShip) / static_cast<double>(r.frames > 0 ? r.frames : 1));
     }
     std::printf("\n%-7s %10s %10s %8s %8s\n", "player", "mean", "median", "min", "max");
     for (const TablePlayer &player : players) {
@@ -75,7 +95,7 @@ void printTable(const std::vector<RunResult> &runs, const std::vector<TablePlaye
 nlohmann::json tableJson(const std::vector<RunResult> &runs, const std::vector<TablePlayer> &players, int frames,
                          int seeds)
 {
-    nlohmann::json json = {{"frames", frames}, {"seeds", seeds}, {"firstSeed", runs.empty() ? 0 : runs[0].seed}};
+    nlohmann::json json = {{"frames", frames}, {"seeds", seeds}, {"first_seed", runs.empty() ? 0 : runs[0].seed}};
     for (const TablePlayer &player : players) {
         Summary s = summarise(runs, player);
         json["summary"][player.name] = {{"mean", s.mean}, {"median", s.median}, {"min", s.min}, {"max", s.max}};
@@ -99,17 +119,29 @@ bool readRuns(const std::string &path, std::vector<RunRow> *rows, std::string *e
     }
     rows->clear();
     for (const nlohmann::json &run : json["runs"]) {
-        bool complete = run.is_object();
-        for (const char *key : {"seed", "frames", "score", "shipsLost", "asteroidsDestroyed"})
-            complete = complete && run.contains(key) && run[key].is_number_integer();
-        complete = complete && run.contains("player") && run["player"].is_string();
+        bool complete = run.is_object() && run.contains("player") && run["player"].is_string() &&
+                        run.contains("seed") && run["seed"].is_number_integer();
+        RunRow row{};
+        for (const RunCount &count : RUN_COUNTS) {
+            if (count.json == RunKey::UNWRITTEN)
+                continue;
+            const nlohmann::json *value = complete ? countIn(run, count.key) : nullptr;
+            complete = complete && (value || count.json != RunKey::REQUIRED);
+            if (value)
+                row.run.*count.member = value->get<long long>();
+        }
         if (!complete) {
-            *error = path + ": a run without its player, seed, frames, score, shipsLost or asteroidsDestroyed";
+            std::string required = "player, seed";
+            for (const RunCount &count : RUN_COUNTS)
+                if (count.json == RunKey::REQUIRED)
+                    required += std::string(", ") + count.key;
+            *error = path + ": a run without one of its " + required;
             return false;
         }
-        rows->push_back(RunRow{run["player"].get<std::string>(), run["seed"].get<std::uint32_t>(),
-                               run["frames"].get<long long>(), run["score"].get<long long>(),
-                               run["shipsLost"].get<long long>(), run["asteroidsDestroyed"].get<long long>()});
+        row.player = run["player"].get<std::string>();
+        row.run.seed = run["seed"].get<std::uint32_t>();
+        arenaPlayerFromName(row.player, &row.run.player);
+        rows->push_back(row);
     }
     return true;
 }

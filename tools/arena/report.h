@@ -15,14 +15,12 @@ void printTable(const std::vector<RunResult> &runs, const std::vector<TablePlaye
 nlohmann::json tableJson(const std::vector<RunResult> &runs, const std::vector<TablePlayer> &players, int frames,
                          int seeds);
 
-// A run as the JSON reads back for compare (any file an arena wrote, older ones too).
+// A run as the JSON reads back for compare (any file an arena wrote, older ones too):
+// the player by its name, which this build need not play (run.player is then Real), and
+// the counts a file leaves out as 0.
 struct RunRow {
     std::string player;
-    std::uint32_t seed;
-    long long frames;
-    long long score;
-    long long shipsLost;
-    long long asteroids;
+    RunResult run;
 };
 
 // Reads the runs of an arena's JSON file.  False, with *error set, for a file that

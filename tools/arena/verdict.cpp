@@ -12,6 +12,7 @@
 #include "game/game.h"
 #include "net/host.h"
 #include "viewer.h"
+#include "wire/wire.h"
 
 #include <algorithm>
 #include <cctype>
@@ -154,7 +155,7 @@ bool readEntrants(const std::string &path, std::vector<RunRow> *rows, std::map<s
 std::vector<RunRow> extremes(std::vector<RunRow> runs, bool best)
 {
     std::stable_sort(runs.begin(), runs.end(), [&](const RunRow &x, const RunRow &y) {
-        return best ? x.score > y.score : x.score < y.score;
+        return best ? x.run.score > y.run.score : x.run.score < y.run.score;
     });
     if (runs.size() > static_cast<std::size_t>(GAMES_LISTED))
         runs.resize(GAMES_LISTED);
@@ -227,7 +228,7 @@ private:
         FrameWatcher keep = [&](const Game &g, const unsigned char *packet, int keys) {
             FrameRecord record = recordOf(g, keys, index++, packet);
             RunFrame f;
-            std::copy(record.packet, record.packet + PACKET_SIZE, f.packet.begin());
+            std::copy(record.packet, record.packet + FRAME_SIZE, f.packet.begin());
             f.keys = record.keys;
             f.events = record.events;
             f.game = record.gameNumber;
@@ -288,10 +289,10 @@ std::string summaryRow(const Entrant &e)
     std::vector<long long> scores;
     double lost = 0, asteroids = 0, total = 0;
     for (const RunRow &r : e.runs) {
-        scores.push_back(r.score);
-        total += static_cast<double>(r.score);
-        lost += static_cast<double>(r.shipsLost);
-        asteroids += static_cast<double>(r.asteroids);
+        scores.push_back(r.run.score);
+        total += static_cast<double>(r.run.score);
+        lost += static_cast<double>(r.run.shipsLost);
+        asteroids += static_cast<double>(r.run.asteroids);
     }
     std::sort(scores.begin(), scores.end());
     std::size_t n = scores.size();
@@ -323,10 +324,10 @@ std::string gamesTable(const std::string &title, const std::vector<RunRow> &rows
     std::string html = "<h4>" + escape(title) + "</h4>\n<table class=\"games\"><tr><th>seed</th><th>score</th>"
                        "<th>ships lost</th><th>asteroids</th><th></th></tr>\n";
     for (const RunRow &r : rows) {
-        Replay replay = replayer.replay(e, r.seed, r.frames);
-        html += "<tr><td>" + std::to_string(r.seed) + "</td><td>" + std::to_string(r.score) + "</td><td>" +
-                std::to_string(r.shipsLost) + "</td><td>" + std::to_string(r.asteroids) + "</td><td>" +
-                replayLink(replay, r.score) + "</td></tr>\n";
+        Replay replay = replayer.replay(e, r.run.seed, r.run.frames);
+        html += "<tr><td>" + std::to_string(r.run.seed) + "</td><td>" + std::to_string(r.run.score) + "</td><td>" +
+                std::to_string(r.run.shipsLost) + "</td><td>" + std::to_string(r.run.asteroids) + "</td><td>" +
+                replayLink(replay, r.run.score) + "</td></tr>\n";
     }
     return html + "</table>\n";
 }
@@ -362,10 +363,10 @@ std::string comparison(const PairedRuns &paired, const Entrant &a, const Entrant
     std::vector<std::pair<long long, std::uint32_t>> bySeed;   // B - A score, seed
     for (const auto &entry : paired.a) {
         const RunRow &ra = entry.second, &rb = paired.b.at(entry.first);
-        score.push_back(static_cast<double>(rb.score - ra.score));
-        lost.push_back(static_cast<double>(rb.shipsLost - ra.shipsLost));
-        asteroids.push_back(static_cast<double>(rb.asteroids - ra.asteroids));
-        bySeed.push_back({rb.score - ra.score, entry.first});
+        score.push_back(static_cast<double>(rb.run.score - ra.run.score));
+        lost.push_back(static_cast<double>(rb.run.shipsLost - ra.run.shipsLost));
+        asteroids.push_back(static_cast<double>(rb.run.asteroids - ra.run.asteroids));
+        bySeed.push_back({rb.run.score - ra.run.score, entry.first});
     }
     PairedTest s = pairedTest(score, true);
     const char *verdict = !s.interval   ? "no difference shown (one seed gives no interval)"
@@ -395,7 +396,7 @@ std::string comparison(const PairedRuns &paired, const Entrant &a, const Entrant
         int moment = first.shipLost.empty() ? 0 : first.shipLost.front();
         Replay replayB = replayer.replay(b, seed, paired.frames, moment);
         Replay replayA = replayer.replay(a, seed, paired.frames, moment);
-        std::string links = replayLink(replayA, ra.score, "A") + " " + replayLink(replayB, rb.score, "B");
+        std::string links = replayLink(replayA, ra.run.score, "A") + " " + replayLink(replayB, rb.run.score, "B");
         if (!replayA.page.empty() && !replayB.page.empty()) {
             std::string name = "pair-seed" + std::to_string(seed) + ".html";
             if (writePairPage(dir, name, seed, a, replayA, b, replayB))
@@ -403,17 +404,17 @@ std::string comparison(const PairedRuns &paired, const Entrant &a, const Entrant
             else
                 *failed = true;
         }
-        html += "<tr><td>" + std::to_string(seed) + "</td><td>" + std::to_string(ra.score) + "</td><td>" +
-                std::to_string(rb.score) + "</td><td>" + std::to_string(rb.score - ra.score) + "</td><td>" +
-                std::to_string(ra.shipsLost) + "</td><td>" + std::to_string(rb.shipsLost) + "</td><td>" + links +
+        html += "<tr><td>" + std::to_string(seed) + "</td><td>" + std::to_string(ra.run.score) + "</td><td>" +
+                std::to_string(rb.run.score) + "</td><td>" + std::to_string(rb.run.score - ra.run.score) + "</td><td>" +
+                std::to_string(ra.run.shipsLost) + "</td><td>" + std::to_string(rb.run.shipsLost) + "</td><td>" + links +
                 "</td></tr>\n";
     }
     html += "</table>\n<details><summary>every seed's difference</summary>\n<table class=\"differences\"><tr><th>seed"
             "</th><th>A score</th><th>B score</th><th>B - A</th></tr>\n";
     for (const auto &entry : paired.a)
-        html += "<tr><td>" + std::to_string(entry.first) + "</td><td>" + std::to_string(entry.second.score) +
-                "</td><td>" + std::to_string(paired.b.at(entry.first).score) + "</td><td>" +
-                std::to_string(paired.b.at(entry.first).score - entry.second.score) + "</td></tr>\n";
+        html += "<tr><td>" + std::to_string(entry.first) + "</td><td>" + std::to_string(entry.second.run.score) +
+                "</td><td>" + std::to_string(paired.b.at(entry.first).run.score) + "</td><td>" +
+                std::to_string(paired.b.at(entry.first).run.score - entry.second.run.score) + "</td></tr>\n";
     return html + "</table></details>\n";
 }
 
@@ -484,7 +485,7 @@ int writeVerdict(const VerdictRequest &request)
         return fail(1, "cannot make " + dir + "/replays: " + made.message());
 
     Replayer replayer(dir, request.replayFrames);
-    long long frames = entrants[0].runs.front().frames;
+    long long frames = entrants[0].runs.front().run.frames;
     std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>asteroids-arena: "
                        "the verdict</title>\n" + std::string(STYLE) + "</head><body>\n<h1>asteroids-arena: ";
     for (std::size_t i = 0; i < entrants.size(); ++i)
@@ -505,8 +506,8 @@ int writeVerdict(const VerdictRequest &request)
     for (const Entrant &e : entrants) {
         std::vector<double> scores, lost;
         for (const RunRow &r : e.runs) {
-            scores.push_back(static_cast<double>(r.score));
-            lost.push_back(static_cast<double>(r.shipsLost));
+            scores.push_back(static_cast<double>(r.run.score));
+            lost.push_back(static_cast<double>(r.run.shipsLost));
         }
         html += "<div class=\"player\"><h3>" + escape(e.label) + "</h3>\n" +
                 histogram(e.label + ": score of " + std::to_string(e.runs.size()) + " runs", scores, false) +

@@ -10,6 +10,10 @@
 package.path = package.path .. ";/usr/share/lua/5.3/?.lua"
 package.cpath = package.cpath .. ";/usr/lib/x86_64-linux-gnu/lua/5.3/?.so;/usr/lib/aarch64-linux-gnu/lua/5.3/?.so"
 
+-- The link's facts (frame and request bytes, key bits), written in by the build from
+-- lib/wire/wire.h.
+--@WIRE@
+
 local machine = manager.machine
 local loaded, socket = pcall(require, "socket")
 if not loaded then
@@ -35,7 +39,7 @@ local CONTROL_PORT = tonumber(setting("CONTROL", "0"))
 
 -- The machine, as the arcade program keeps it.
 local VRAM = 0x4000
-local HALF_BYTES = 1022              -- words 1..511 of a half
+local HALF_BYTES = WIRE.FRAME_NUMBER_AT - 2   -- words 1..511 of a half
 local RAM_PLAYERS = 0x1C             -- players in the game, 0: none
 local RAM_SCORE = 0x52               -- two BCD bytes, in tens: $52 low, $53 high
 local PERIOD = 1 / 61.523438         -- the driver's screen refresh
@@ -44,11 +48,11 @@ local WAIT_SLICE = 0.25              -- seconds a lock-step wait sleeps before i
 
 -- The request's key bits on the switch addresses (bit 7 set: pressed).
 local KEY_OF = {
-    [0x2003] = 0x01,   -- hyperspace
-    [0x2004] = 0x02,   -- fire
-    [0x2405] = 0x04,   -- thrust
-    [0x2406] = 0x08,   -- rotate right
-    [0x2407] = 0x10,   -- rotate left
+    [0x2003] = WIRE.KEY_HYPERSPACE,
+    [0x2004] = WIRE.KEY_FIRE,
+    [0x2405] = WIRE.KEY_THRUST,
+    [0x2406] = WIRE.KEY_RIGHT,
+    [0x2407] = WIRE.KEY_LEFT,
 }
 local COIN, START = 0x2400, 0x2403
 
@@ -95,10 +99,14 @@ local function score()
     return (bcd(mem:read_u8(RAM_SCORE + 1)) * 100 + bcd(mem:read_u8(RAM_SCORE))) * 10
 end
 
--- "kelvor", keys, 0: the key byte; nil for any other datagram.
+-- "kelvor", keys, 0: the key byte; nil for any other datagram (another length, another
+-- word, a last byte other than 0), as the game server reads a request.
 local function requestKeys(data)
-    if #data ~= 8 or data:sub(1, 6) ~= "kelvor" then return nil end
-    return data:byte(7)
+    if #data ~= WIRE.REQUEST_SIZE or data:sub(1, WIRE.REQUEST_WORD_SIZE) ~= WIRE.REQUEST_WORD or
+       data:byte(WIRE.REQUEST_LAST_AT + 1) ~= 0 then
+        return nil
+    end
+    return data:byte(WIRE.REQUEST_KEYS_AT + 1)
 end
 
 local function limitReached(now)
@@ -161,6 +169,7 @@ local function sendFrame()
     run.framesSent = run.framesSent + 1
     local packet = string.char(w0 & 0xFF, w0 >> 8) .. mem:read_range(first, first + HALF_BYTES - 1, 8) ..
                    string.char(run.framesSent & 0xFF, 0)
+    assert(#packet == WIRE.FRAME_SIZE)
     if not link:sendto(packet, client, clientPort) then
         run.sendFailures = run.sendFailures + 1
     end

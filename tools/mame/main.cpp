@@ -11,6 +11,7 @@
 #include "net/udp.h"
 #include "romset.h"
 #include "version/version.h"
+#include "wire/wire.h"
 
 #include <CLI/CLI.hpp>
 
@@ -139,9 +140,9 @@ void takeMessage(Session &s, const BridgeOptions &o, long long timeoutNs)
     if (msg.rfind("ready ", 0) == 0) {
         s.ready = true;
         s.script = from;
-        std::fprintf(stderr, "asteroids-mame: %s game on %s:%s, the arcade machine in MAME (ROMs in %s)\n",
-                     linkModeName(o.lockstep), udpDotted(o.bindAddress).c_str(), msg.substr(6).c_str(),
-                     o.rompath.c_str());
+        std::fprintf(stderr, "asteroids-mame: %s%s%s:%s, the arcade machine in MAME (ROMs in %s)\n",
+                     linkModeName(o.lockstep), SERVING_WORDS, udpDotted(o.bindAddress).c_str(),
+                     msg.substr(6).c_str(), o.rompath.c_str());
         if (s.stopSent)
             udpSend(s.control, "stop", 4, s.script);
     } else if (msg.rfind("error bind", 0) == 0) {

@@ -46,7 +46,8 @@ int main(int argc, char **argv)
     app.add_option("--png", pngFrame, "write frame N as a PNG picture")->check(CLI::NonNegativeNumber)->excludes(svg);
     app.add_option("--size", pixels, "side of the PNG in pixels")->check(CLI::Range(64, 8192))->default_val(1024);
     app.add_option("--hide", options.hidden, "layers to leave out of a picture: vectors, objects, paths, "
-                                             "collisions, target, keys");
+                                             "collisions, target, keys")
+        ->check(CLI::IsMember(layerNames()));
     app.add_flag("--no-player", noPlayer, "show the vectors only, without running the player's code");
     try {
         app.parse(argc, argv);

@@ -7,7 +7,7 @@
 // DecompressionStream: no network, no external script or font.
 #pragma once
 
-#include "display/analysis.h"
+#include "display/view.h"
 #include "display/picture.h"
 #include "display/record.h"
 #include "display/run.h"

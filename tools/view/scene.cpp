@@ -1,6 +1,8 @@
 // scene.cpp -- a frame's vectors and the player's view of it as shapes for a picture
 #include "scene.h"
 
+#include "wire/wire.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -217,7 +219,8 @@ std::string keyNames(int keys)
     static const struct {
         int bit;
         const char *name;
-    } names[] = {{0x01, "HYPERSPACE"}, {0x02, "FIRE"}, {0x04, "THRUST"}, {0x10, "LEFT"}, {0x08, "RIGHT"}};
+    } names[] = {{KEY_HYPERSPACE, "HYPERSPACE"}, {KEY_FIRE, "FIRE"}, {KEY_THRUST, "THRUST"}, {KEY_LEFT, "LEFT"},
+                 {KEY_RIGHT, "RIGHT"}};
     std::string out;
     for (const auto &n : names)
         if ((keys & n.bit) != 0)

@@ -5,7 +5,7 @@
 // screen units, 0..1023 with y growing upward; the back ends turn y over.
 #pragma once
 
-#include "display/analysis.h"
+#include "display/view.h"
 #include "display/picture.h"
 #include "display/run.h"
 

@@ -3,6 +3,9 @@
 
 #include "page.h"
 
+#include "analysis/analysis.h"
+#include "cycle/cycle.h"
+
 #include <algorithm>
 
 bool clipRange(const RecordedRun &run, ViewOptions &options)
@@ -22,7 +25,7 @@ std::string makePage(const RecordedRun &run, const SubroutineShapes &shapes, Vie
     Picture picture;
     FrameView view;
     if (options.player)
-        startAnalysis();
+        startQuietPlayer();
     int end = options.from + options.count;
     for (int i = options.player ? 0 : options.from; i < end; ++i) {
         const RunFrame &frame = run.frames[static_cast<std::size_t>(i)];
@@ -44,7 +47,7 @@ Scene frameScene(const RecordedRun &run, const SubroutineShapes &shapes, int num
     const RunFrame &frame = run.frames.at(static_cast<std::size_t>(number));
     FrameView view;
     if (options.player) {
-        startAnalysis();
+        startQuietPlayer();
         for (int i = 0; i <= number; ++i)
             analyseFrame(run.frames[static_cast<std::size_t>(i)].packet.data(), options.pathFrames, view);
     }

@@ -27,11 +27,15 @@ VRAM        = $4000
 OP_LABS     = $A0
 HALT_HI     = $B0
 JSRL_HI     = $C0
-AST_SHAPES  = $08F3     ; $08F3, $08FF, $090D, $091A
-SAUCER      = $0929
-COPYRIGHT   = $0852
-RESERVE     = $0A6D
-CHAR_SPACE  = $0B2C
+; The vector ROM's subroutine addresses (rom.inc, written by make_tables from
+; lib/wire/rom.h): ROM_ASTEROID_0..3, ROM_SAUCER, ROM_COPYRIGHT, ROM_RESERVE_SHIP,
+; ROM_CHAR_SPACE, ROM_CHAR_DIGIT_0..9.
+        .include "rom.inc"
+AST_SHAPES  = ROM_ASTEROID_0
+SAUCER      = ROM_SAUCER
+COPYRIGHT   = ROM_COPYRIGHT
+RESERVE     = ROM_RESERVE_SHIP
+CHAR_SPACE  = ROM_CHAR_SPACE
 
 NUM_AST     = 6
 NUM_SHOTS   = 4
@@ -807,10 +811,13 @@ irq:    rti
 
         .rodata
 rock_scale:     .byte 0, 15, 14
-rock_lo:        .byte <$08F3, <$08FF, <$090D, <$091A
-digit_lo_tab:   .byte <$0ADD, <$0B2E, <$0B32, <$0B3A, <$0B41, <$0B48, <$0B4F, <$0B56, <$0B5B, <$0B63
-digit_hi_tab:   .byte >$0ADD | JSRL_HI, >$0B2E | JSRL_HI, >$0B32 | JSRL_HI, >$0B3A | JSRL_HI, >$0B41 | JSRL_HI
-                .byte >$0B48 | JSRL_HI, >$0B4F | JSRL_HI, >$0B56 | JSRL_HI, >$0B5B | JSRL_HI, >$0B63 | JSRL_HI
+rock_lo:        .byte <ROM_ASTEROID_0, <ROM_ASTEROID_1, <ROM_ASTEROID_2, <ROM_ASTEROID_3
+digit_lo_tab:   .byte <ROM_CHAR_DIGIT_0, <ROM_CHAR_DIGIT_1, <ROM_CHAR_DIGIT_2, <ROM_CHAR_DIGIT_3, <ROM_CHAR_DIGIT_4
+                .byte <ROM_CHAR_DIGIT_5, <ROM_CHAR_DIGIT_6, <ROM_CHAR_DIGIT_7, <ROM_CHAR_DIGIT_8, <ROM_CHAR_DIGIT_9
+digit_hi_tab:   .byte >ROM_CHAR_DIGIT_0 | JSRL_HI, >ROM_CHAR_DIGIT_1 | JSRL_HI, >ROM_CHAR_DIGIT_2 | JSRL_HI
+                .byte >ROM_CHAR_DIGIT_3 | JSRL_HI, >ROM_CHAR_DIGIT_4 | JSRL_HI, >ROM_CHAR_DIGIT_5 | JSRL_HI
+                .byte >ROM_CHAR_DIGIT_6 | JSRL_HI, >ROM_CHAR_DIGIT_7 | JSRL_HI, >ROM_CHAR_DIGIT_8 | JSRL_HI
+                .byte >ROM_CHAR_DIGIT_9 | JSRL_HI
         .include "tables.inc"
 
         .segment "VECROM"
