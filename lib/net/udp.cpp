@@ -48,13 +48,18 @@ int udpOpen(std::uint32_t address, std::uint16_t port, std::string *error)
     return s;
 }
 
+std::uint32_t udpDrawLoopback()
+{
+    static std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(getpid()));
+    std::uniform_int_distribution<std::uint32_t> second(1, 254), third(0, 255), fourth(1, 254);
+    return (127u << 24) | (second(random) << 16) | (third(random) << 8) | fourth(random);
+}
+
 int udpOpenOwnLoopback(std::uint16_t port, std::uint32_t *address, std::string *error)
 {
     constexpr int DRAWS = 64;
-    static std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(getpid()));
-    std::uniform_int_distribution<std::uint32_t> second(1, 254), third(0, 255), fourth(1, 254);
     for (int draw = 0; draw < DRAWS; ++draw) {
-        std::uint32_t a = (127u << 24) | (second(random) << 16) | (third(random) << 8) | fourth(random);
+        std::uint32_t a = udpDrawLoopback();
         int s = udpOpen(a, port, error);
         if (s != UDP_INVALID) {
             *address = a;
