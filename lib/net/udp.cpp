@@ -6,6 +6,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <random>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -38,11 +39,37 @@ int udpOpen(std::uint32_t address, std::uint16_t port, std::string *error)
     sa.sin_port = htons(port);
     sa.sin_addr.s_addr = htonl(address);
     if (bind(s, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0) {
-        *error = std::string("bind: ") + std::strerror(errno);
+        int e = errno;
+        *error = std::string("bind: ") + std::strerror(e);
         close(s);
+        errno = e;
         return UDP_INVALID;
     }
     return s;
+}
+
+std::uint32_t udpDrawLoopback()
+{
+    static std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(getpid()));
+    std::uniform_int_distribution<std::uint32_t> second(1, 254), third(0, 255), fourth(1, 254);
+    return (127u << 24) | (second(random) << 16) | (third(random) << 8) | fourth(random);
+}
+
+int udpOpenOwnLoopback(std::uint16_t port, std::uint32_t *address, std::string *error)
+{
+    constexpr int DRAWS = 64;
+    for (int draw = 0; draw < DRAWS; ++draw) {
+        std::uint32_t a = udpDrawLoopback();
+        int s = udpOpen(a, port, error);
+        if (s != UDP_INVALID) {
+            *address = a;
+            return s;
+        }
+        if (errno != EADDRINUSE)
+            return UDP_INVALID;
+    }
+    *error = "port " + std::to_string(port) + " is taken on " + std::to_string(DRAWS) + " loopback addresses drawn";
+    return UDP_INVALID;
 }
 
 std::uint16_t udpLocalPort(int socket)

@@ -25,6 +25,17 @@ inline bool udpIsLoopback(std::uint32_t address) { return (address >> 24) == 127
 // the socket, or UDP_INVALID with the reason in *error.
 int udpOpen(std::uint32_t address, std::uint16_t port, std::string *error);
 
+// A loopback address drawn at random from 127.1.0.1 to 127.254.255.254: outside
+// 127.0.0.0/16, where fixed addresses live.  The one home of that range (the tests draw
+// their addresses here too).
+std::uint32_t udpDrawLoopback();
+
+// A UDP socket bound to port `port` of a loopback address no one else holds, drawn by
+// udpDrawLoopback: a bind that finds the port taken there draws again.  So runs side by side, of
+// one program or of two checkouts, each play on their own address.  Returns the socket
+// and its address in *address, or UDP_INVALID with the reason in *error.
+int udpOpenOwnLoopback(std::uint16_t port, std::uint32_t *address, std::string *error);
+
 // The port a socket is bound to.
 std::uint16_t udpLocalPort(int socket);
 

@@ -1,14 +1,32 @@
-// workers.cpp -- child processes with two pipes on POSIX: fork, pipe, poll, waitpid
+// workers.cpp -- child processes on POSIX: fork, pipe, poll, waitpid; a user's program by the shell
 #include "workers/workers.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
+
+namespace {
+
+// "exited with code 3" or "killed by signal 9" for a status of waitpid.
+std::string statusText(int status)
+{
+    char text[64];
+    if (WIFSIGNALED(status))
+        std::snprintf(text, sizeof text, "killed by signal %d", WTERMSIG(status));
+    else
+        std::snprintf(text, sizeof text, "exited with code %d", WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+    return text;
+}
+
+} // namespace
 
 bool workerStart(Worker *worker, const std::vector<int> &closeInChild, const std::function<int(int in, int out)> &body,
                  std::string *error)
@@ -142,4 +160,72 @@ int hostProcessors()
         return CPU_COUNT(&set);
     long n = sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? static_cast<int>(n) : 1;
+}
+
+// Everything the child needs is made before fork: after it the child only makes calls
+// that are safe there, and writes its failure into the log.
+int programStart(const std::string &command, const std::string &logPath, std::string *error)
+{
+    int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (log < 0) {
+        *error = "cannot write " + logPath + ": " + std::strerror(errno);
+        return -1;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid < 0) {
+        *error = std::string("no process: ") + std::strerror(errno);
+        close(log);
+        return -1;
+    }
+    if (pid == 0) {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+        std::signal(SIGPIPE, SIG_DFL);
+        int in = open("/dev/null", O_RDONLY);
+        if (in < 0 || dup2(in, 0) < 0 || dup2(log, 1) < 0 || dup2(log, 2) < 0)
+            _exit(127);
+        close_range(3, ~0U, 0);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
+        const char *why = "asteroids-arena: cannot start /bin/sh\n";
+        ssize_t ignored = write(2, why, std::strlen(why));
+        (void)ignored;
+        _exit(127);
+    }
+    close(log);
+    setpgid(pid, pid);   // also here: the group exists before any signal is sent to it
+    return static_cast<int>(pid);
+}
+
+bool programEnded(int pid, std::string *how)
+{
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == 0)
+        return false;
+    *how = r == pid ? statusText(status) : std::string("cannot be waited for: ") + std::strerror(errno);
+    return true;
+}
+
+void programStop(int pid, int graceMs)
+{
+    kill(-pid, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    for (int waited = 0; waited < graceMs && !ended; waited += 10) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        ended = r == pid || (r < 0 && errno == ECHILD);
+        if (!ended) {
+            timespec pause{0, 10000000};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    kill(-pid, SIGKILL);   // the program, or what it left of its group
+    if (!ended)
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
 }

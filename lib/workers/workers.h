@@ -54,3 +54,20 @@ int workerOwnPid();
 
 // The processors this process may run on (at least 1).
 int hostProcessors();
+
+// A program of the user's, started by the shell (/bin/sh -c COMMAND) in a process group
+// of its own, with standard input from /dev/null and standard output and error into the
+// file at logPath (created or emptied).  It inherits no descriptor of this process beyond
+// those three, and is killed when this process ends.  Returns its process id, or -1
+// with *error set when no process can be had; a command the shell cannot run ends the
+// program with code 127, its reason in the log.
+int programStart(const std::string &command, const std::string &logPath, std::string *error);
+
+// True when the program has ended (it is then waited for, and *how says how: "exited
+// with code 3", "killed by signal 9"); false while it runs.
+bool programEnded(int pid, std::string *how);
+
+// Asks the program's process group to stop (SIGTERM), gives it graceMs milliseconds,
+// then kills the group (SIGKILL) and waits for the program.  Harmless after
+// programEnded said it has ended.
+void programStop(int pid, int graceMs);

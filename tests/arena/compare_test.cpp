@@ -125,7 +125,7 @@ TEST(Compare, ResultFilesOfEveryStyleLoad)
 {
     RunResult full{ArenaPlayer::Spin, 7, 6000, 3, 14250, 6010, 11, 412, 2, 3011, 4, 1, 5123};
     const std::string dir = freshTestDir("arena-json-styles");
-    std::ofstream(dir + "/today.json") << tableJson({full}, {ArenaPlayer::Spin}, 6000, 1).dump(2);
+    std::ofstream(dir + "/today.json") << tableJson({full}, {TablePlayer{ArenaPlayer::Spin, -1, "spin"}}, 6000, 1).dump(2);
     struct Style {
         const char *id;
         std::string json;
@@ -160,9 +160,17 @@ TEST(Compare, ResultFilesOfEveryStyleLoad)
         EXPECT_TRUE(rows[0].run == style.expected) << style.id;
     }
 
-    long long fields[RESULT_FIELDS];
-    resultToFields(full, fields);
-    EXPECT_TRUE(resultFromFields(fields) == full);
+    // Between processes a result passes whole, a program's run that failed too.
+    RunResult failed = full;
+    failed.player = ArenaPlayer::Program;
+    failed.program = 1;
+    failed.failure = PROGRAM_EXITED;
+    failed.failureCode = -9;
+    for (const RunResult &r : {full, failed}) {
+        long long fields[RESULT_FIELDS];
+        resultToFields(r, fields);
+        EXPECT_TRUE(resultFromFields(fields) == r);
+    }
 }
 
 // The interval comes from Student's t with n - 1 degrees of freedom: for the

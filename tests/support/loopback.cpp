@@ -1,6 +1,8 @@
 // loopback.cpp -- end-to-end tests: loopback addresses of this run's own, and who holds one that is taken
 #include "support/loopback.h"
 
+#include "net/udp.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -9,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -23,10 +24,7 @@ constexpr int DRAWS = 64;   // addresses tried before giving up
 // A loopback address drawn at random, outside 127.0.0.0/16 where fixed addresses live.
 std::string drawAddress()
 {
-    static std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(getpid()));
-    std::uniform_int_distribution<int> second(1, 254), third(0, 255), fourth(1, 254);
-    return "127." + std::to_string(second(random)) + "." + std::to_string(third(random)) + "." +
-           std::to_string(fourth(random));
+    return udpDotted(udpDrawLoopback());
 }
 
 // Binds a UDP socket to address:port; the socket, or -1 with errno set.

@@ -17,6 +17,8 @@ extern const char *const MAME_TESTROM_DIR;   // the 6502 test program's ROM fold
 extern const char *const FP_PROBE;           // fp_probe, the floating-point digests
 extern const char *const ARENA_MPIEXEC;      // mpiexec for the arena, empty without MPI
 extern const bool ARENA_MPI;                 // whether the arena was built with MPI
+extern const char *const PYTHON3_PROGRAM;    // python3, empty without it: programs of the user's as the arena's players
+extern const char *const PYTHON_EXAMPLE_PLAYER;  // examples/python/player.py
 extern const char *const TEST_DATA_DIR;      // tests/data: golden files
 extern const char *const BUILD_DIR;          // the build tree
 extern const char *const CMAKE_PROGRAM;      // cmake, cpack and dpkg-deb, for the installed programs

@@ -71,8 +71,9 @@ TEST_P(WorkerEnd, IsToldAsItHappened)
     std::string how;
     int code = workerWait(w, &how);
     EXPECT_EQ(code == 0, c.clean) << how;
-    if (!c.clean)
+    if (!c.clean) {
         EXPECT_EQ(how, c.how);
+    }
     workerKill(w);   // harmless once it has ended
 }
 

@@ -70,7 +70,7 @@ bool arenaPlayerFromName(const std::string &name, ArenaPlayer *player)
 // key byte its next request would carry; the ace through a fresh AcePlayer, as the
 // asteroids-ace program plays each frame.
 RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames, const std::function<void(int)> &progress,
-                  const std::function<void(int, int)> &onKeys)
+                  const std::function<void(int, int)> &onKeys, const FrameWatcher &onFrame)
 {
     auto game = std::make_unique<Game>();
     gameInit(*game, seed);
@@ -88,6 +88,8 @@ RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames, const std:
             onKeys(frame, keys);
         gameStep(*game, keys);
         gameDraw(*game, packet);
+        if (onFrame)
+            onFrame(*game, packet, keys);
         if (game->ship.state == ShipState::Alive)
             ++result.framesWithShip;
 
@@ -103,18 +105,32 @@ RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames, const std:
             progress(frame);
     }
 
-    GameTotals totals = gameTotals(game->games);
     result.frames = frames;
-    result.games = totals.sum.number;
-    result.score = totals.sum.score;
-    result.bestGame = totals.best;
-    result.shipsLost = totals.sum.shipsLost;
-    result.asteroids = totals.sum.asteroids[LARGE] + totals.sum.asteroids[MEDIUM] + totals.sum.asteroids[SMALL];
-    result.saucers = totals.sum.saucers[0] + totals.sum.saucers[1];
-    result.shots = totals.sum.shotsFired;
-    result.hyperspaceSurvived = totals.sum.hyperspaceSurvived;
-    result.hyperspaceFailed = totals.sum.hyperspaceFailed;
+    arenaTally(*game, &result);
     return result;
+}
+
+void arenaTally(const Game &g, RunResult *result)
+{
+    GameTotals totals = gameTotals(g.games);
+    result->games = totals.sum.number;
+    result->score = totals.sum.score;
+    result->bestGame = totals.best;
+    result->shipsLost = totals.sum.shipsLost;
+    result->asteroids = totals.sum.asteroids[LARGE] + totals.sum.asteroids[MEDIUM] + totals.sum.asteroids[SMALL];
+    result->saucers = totals.sum.saucers[0] + totals.sum.saucers[1];
+    result->shots = totals.sum.shotsFired;
+    result->hyperspaceSurvived = totals.sum.hyperspaceSurvived;
+    result->hyperspaceFailed = totals.sum.hyperspaceFailed;
+}
+
+const std::string &tablePlayerName(const std::vector<TablePlayer> &players, const RunResult &r)
+{
+    static const std::string unknown = "?";
+    for (const TablePlayer &p : players)
+        if (p.plays(r))
+            return p.name;
+    return unknown;
 }
 
 void resultToFields(const RunResult &r, long long f[RESULT_FIELDS])

@@ -2,7 +2,8 @@
 //
 // No sockets and no clock: each frame the model plays with the keys of the last answer,
 // draws its packet, and the player answers with the key byte of its next request, just
-// as the game server in lock step and the real player would over UDP.
+// as the game server in lock step and the real player would over UDP.  (A program of the
+// user's plays over UDP itself: program.h.)
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@ enum class ArenaPlayer {
     Random,  // random key bytes
     Spin,    // turns left for ever and fires every other frame
     Ace,     // the second player, lib/ace: the same cycle as the asteroids-ace program
+    Program, // a program of the user's over UDP (--program NAME=COMMAND; program.h)
 };
 
 // The name on the command line and in the tables, and back.
@@ -39,46 +41,85 @@ struct RunResult {
     long long hyperspaceSurvived;
     long long hyperspaceFailed;
     long long framesWithShip;     // frames in which the ship was in play
+    long long program = -1;       // a Program's place in the table's programs; -1 for the others
+    long long failure = 0;        // a RunFailure: why a program's run ended before its frames
+    long long failureCode = 0;    // with PROGRAM_EXITED: its exit code, or minus the signal
 
     bool operator==(const RunResult &) const = default;
 };
 
-// Every count of a RunResult, listed once: its key in the JSON (snake_case, as in every
-// JSON the programs write) and its member.  Packing a result for pipes and MPI, the JSON,
-// and reading the JSON back all walk this list.  required: a file without it is not an
-// arena's (the first arenas wrote only these and the player and seed).
+// Every field of a RunResult after the player and the seed, listed once: its key in the
+// JSON (snake_case, as in every JSON the programs write), its member, and how the JSON
+// holds it.  Packing a result for pipes and MPI walks the whole list; the JSON and reading
+// it back walk the counts.  REQUIRED: a file without it is not an arena's (the first
+// arenas wrote only these and the player and seed).  UNWRITTEN: passed between processes
+// only (the JSON names a program's run by its player's name, a failure by its text).
+enum class RunKey { REQUIRED, OPTIONAL, UNWRITTEN };
 struct RunCount {
     const char *key;
     long long RunResult::*member;
-    bool required;
+    RunKey json;
 };
 inline constexpr RunCount RUN_COUNTS[] = {
-    {"frames", &RunResult::frames, true},
-    {"games", &RunResult::games, false},
-    {"score", &RunResult::score, true},
-    {"best_game", &RunResult::bestGame, false},
-    {"ships_lost", &RunResult::shipsLost, true},
-    {"asteroids_destroyed", &RunResult::asteroids, true},
-    {"saucers_destroyed", &RunResult::saucers, false},
-    {"shots_fired", &RunResult::shots, false},
-    {"hyperspace_survived", &RunResult::hyperspaceSurvived, false},
-    {"hyperspace_failed", &RunResult::hyperspaceFailed, false},
-    {"frames_with_ship", &RunResult::framesWithShip, false},
+    {"frames", &RunResult::frames, RunKey::REQUIRED},
+    {"games", &RunResult::games, RunKey::OPTIONAL},
+    {"score", &RunResult::score, RunKey::REQUIRED},
+    {"best_game", &RunResult::bestGame, RunKey::OPTIONAL},
+    {"ships_lost", &RunResult::shipsLost, RunKey::REQUIRED},
+    {"asteroids_destroyed", &RunResult::asteroids, RunKey::REQUIRED},
+    {"saucers_destroyed", &RunResult::saucers, RunKey::OPTIONAL},
+    {"shots_fired", &RunResult::shots, RunKey::OPTIONAL},
+    {"hyperspace_survived", &RunResult::hyperspaceSurvived, RunKey::OPTIONAL},
+    {"hyperspace_failed", &RunResult::hyperspaceFailed, RunKey::OPTIONAL},
+    {"frames_with_ship", &RunResult::framesWithShip, RunKey::OPTIONAL},
+    {"program", &RunResult::program, RunKey::UNWRITTEN},
+    {"failure", &RunResult::failure, RunKey::UNWRITTEN},
+    {"failure_code", &RunResult::failureCode, RunKey::UNWRITTEN},
 };
+
+// Why a program's run ended early; frames then says how far it came.
+enum RunFailure { RUN_COMPLETE = 0, PROGRAM_NOT_STARTED, PROGRAM_EXITED, PROGRAM_SILENT };
+
+struct Game;
+
+// Shown every frame as it is played: the game, the packet drawn, the key byte that drove it.
+using FrameWatcher = std::function<void(const Game &g, const unsigned char *packet, int keys)>;
 
 // Plays one run of the given number of frames from the seed.  progress, when set, is
 // called now and then with the frames played so far; onKeys, when set, with every
-// frame's number (from 1) and the key byte that drove it.
+// frame's number (from 1) and the key byte that drove it; onFrame with every frame.
 RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames,
                   const std::function<void(int)> &progress = nullptr,
-                  const std::function<void(int, int)> &onKeys = nullptr);
+                  const std::function<void(int, int)> &onKeys = nullptr, const FrameWatcher &onFrame = nullptr);
+
+struct ArenaProgram;
+
+// Sets in *result what the games of g achieved (games, score, best game, ships lost,
+// asteroids, saucers, shots, hyperspace), as a run ends.
+void arenaTally(const Game &g, RunResult *result);
 
 // One run of a table: a player on a seed.  A table is a list of them, every seed for
 // the first player, then every seed for the next.
 struct ArenaTask {
     ArenaPlayer player;
     std::uint32_t seed;
+    const ArenaProgram *program = nullptr;   // for a Program: the table's own, alive while it plays
 };
+
+// "seed 12 (player spin)", for messages.
+std::string arenaTaskName(const ArenaTask &task);
+
+// A player of a table as it is named in the table and the JSON: a built-in player, or a
+// program with its place in the table's programs.
+struct TablePlayer {
+    ArenaPlayer player;
+    int program;        // -1 for a built-in player
+    std::string name;
+    bool plays(const RunResult &r) const { return r.player == player && r.program == program; }
+};
+
+// The name of the table's player that played the run.
+const std::string &tablePlayerName(const std::vector<TablePlayer> &players, const RunResult &r);
 
 // A RunResult as whole numbers, to pass between processes (pipes, MPI messages): the
 // player, the seed, then RUN_COUNTS in order.

@@ -3,8 +3,10 @@
 #include "compare.h"
 #include "plot.h"
 #include "pool.h"
+#include "program.h"
 #include "ranks.h"
 #include "report.h"
+#include "verdict.h"
 
 #include "net/host.h"
 #include "version/version.h"
@@ -60,21 +62,21 @@ private:
 };
 
 // The runs' score distributions, one panel per player.
-bool plotTable(const std::string &path, const std::vector<RunResult> &runs, const std::vector<ArenaPlayer> &players,
+bool plotTable(const std::string &path, const std::vector<RunResult> &runs, const std::vector<TablePlayer> &players,
                int frames, std::string *error)
 {
     std::vector<PlotPanel> panels;
-    for (ArenaPlayer player : players) {
+    for (const TablePlayer &player : players) {
         PlotPanel panel;
         double total = 0;
         for (const RunResult &r : runs)
-            if (r.player == player) {
+            if (player.plays(r)) {
                 panel.values.push_back(static_cast<double>(r.score));
                 total += static_cast<double>(r.score);
             }
         double mean = panel.values.empty() ? 0 : total / static_cast<double>(panel.values.size());
         char caption[160];
-        std::snprintf(caption, sizeof caption, "%s: score of %zu runs, mean %.1f", arenaPlayerName(player),
+        std::snprintf(caption, sizeof caption, "%s: score of %zu runs, mean %.1f", player.name.c_str(),
                       panel.values.size(), mean);
         panel.caption = caption;
         panel.marks = {{mean, "mean"}};
@@ -90,7 +92,10 @@ struct TableRequest {
     bool distinct = false;
     int frames = DEFAULT_FRAMES;
     int jobs = 1;
-    std::vector<std::string> players{"real"};
+    std::vector<std::string> players;         // -p; "real" when neither -p nor --program is given
+    std::vector<std::string> programTexts;    // --program NAME=COMMAND
+    std::string logs = "arena-logs";
+    int silence = PROGRAM_SILENCE_SECONDS;
     std::string json;  // a file, "-" for standard output, or empty
     std::string plot;  // a picture, or empty
     bool quiet = false;
@@ -109,15 +114,39 @@ int playTable(const TableRequest &t, bool mpi, int rank, int ranks)
             std::fprintf(stderr, "asteroids-arena: %s\n", error.c_str());
         return 2;
     }
-    std::vector<ArenaPlayer> players;
+    std::vector<ArenaProgram> programs(t.programTexts.size());
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        if (!arenaProgramFromText(t.programTexts[i], &programs[i], &error)) {
+            if (rank == 0)
+                std::fprintf(stderr, "asteroids-arena: %s\n", error.c_str());
+            return 2;
+        }
+        programs[i].index = static_cast<int>(i);
+        programs[i].logDir = t.logs;
+        programs[i].silenceSeconds = t.silence;
+    }
+    std::vector<TablePlayer> players;
     std::vector<ArenaTask> tasks;
-    for (const std::string &name : t.players) {
+    std::vector<std::string> builtIn = t.players;
+    if (builtIn.empty() && programs.empty())
+        builtIn.push_back("real");
+    for (const std::string &name : builtIn) {
         ArenaPlayer p = ArenaPlayer::Real;
         arenaPlayerFromName(name, &p);
-        players.push_back(p);
-        for (std::uint32_t seed : seeds)
-            tasks.push_back(ArenaTask{p, seed});
+        players.push_back(TablePlayer{p, -1, name});
     }
+    for (const ArenaProgram &program : programs)
+        players.push_back(TablePlayer{ArenaPlayer::Program, program.index, program.name});
+    for (std::size_t i = 0; i < players.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (players[i].name == players[j].name) {
+                if (rank == 0)
+                    std::fprintf(stderr, "asteroids-arena: player %s is named twice\n", players[i].name.c_str());
+                return 2;
+            }
+    for (const TablePlayer &player : players)
+        for (std::uint32_t seed : seeds)
+            tasks.push_back(ArenaTask{player.player, seed, player.program >= 0 ? &programs[player.program] : nullptr});
 
     // Play: over the ranks of an MPI job, or on this machine's worker processes.
     long long totalFrames = static_cast<long long>(t.frames) * static_cast<long long>(tasks.size());
@@ -149,6 +178,28 @@ int playTable(const TableRequest &t, bool mpi, int rank, int ranks)
     int code = 0;
     nlohmann::json json = tableJson(runs, players, t.frames, static_cast<int>(seeds.size()));
     json["version"] = ASTEROIDS_VERSION;
+    for (const ArenaProgram &program : programs)
+        json["programs"][program.name] = program.command;
+
+    // A program's run that ended early: named on standard error, below the table and
+    // in the JSON; the other runs stand.
+    std::vector<std::string> failures;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const RunResult &r = runs[i];
+        if (r.failure == RUN_COMPLETE || r.program < 0)
+            continue;
+        std::string text = runFailureText(r, programs[r.program].name, programLogPath(programs[r.program], r.seed),
+                                          t.frames);
+        json["runs"][i]["failure"] = text;
+        failures.push_back(text);
+        std::fprintf(stderr, "asteroids-arena: %s\n", text.c_str());
+        code = 1;
+    }
+    if (!jsonToStdout && !failures.empty()) {
+        std::printf("\n%zu of %zu runs failed:\n", failures.size(), runs.size());
+        for (const std::string &f : failures)
+            std::printf("  %s\n", f.c_str());
+    }
     if (jsonToStdout) {
         std::cout << json.dump(2) << "\n";
     } else if (!t.json.empty()) {
@@ -175,8 +226,9 @@ int main(int argc, char **argv)
     bool mpi = ranksJoin(&argc, &argv, &rank, &ranks);
 
     CLI::App app{"asteroids-arena: plays seeded runs of the player against the game model, in lock step, "
-                 "without sockets or a clock, and tabulates how well it plays.  Under mpirun or srun the "
-                 "ranks share the runs and rank 0 writes the table."};
+                 "without sockets or a clock, and tabulates how well it plays; any program plays too, over UDP "
+                 "on loopback (--program).  Under mpirun or srun the ranks share the runs and rank 0 writes "
+                 "the table."};
     app.set_version_flag("--version", std::string("asteroids-arena ") + ASTEROIDS_VERSION);
     TableRequest table;
     table.jobs = hostProcessors();
@@ -190,6 +242,14 @@ int main(int argc, char **argv)
         ->check(CLI::Range(1, 4096));
     app.add_option("-p,--player", table.players, "real, ace, idle, random or spin; several for a comparison")
         ->check(CLI::IsMember({"real", "ace", "idle", "random", "spin"}));
+    app.add_option("--program", table.programTexts,
+                   "NAME=\"COMMAND ...\": a program as a player over UDP, in lock step, on a loopback address "
+                   "of each run's own, put in for {host} (and the port for {port}); repeatable, beside -p");
+    app.add_option("--logs", table.logs, "folder of the programs' output, one file per run (NAME-seedS.log)")
+        ->capture_default_str();
+    app.add_option("--silence", table.silence, "seconds without a request after which a program's run ends")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 3600));
     app.add_option("--json", table.json, "also write the results as JSON to this file (- for standard output)");
     app.add_option("--plot", table.plot, "draw each player's scores to FILE.svg or FILE.png");
     app.add_flag("-q,--quiet", table.quiet, "no progress bar");
@@ -205,10 +265,32 @@ int main(int argc, char **argv)
         ->expected(1, 2);
     compareCommand->add_option("--plot", compare.plotPath, "draw the score differences to FILE.svg or FILE.png");
 
+    VerdictRequest verdict;
+    CLI::App *reportCommand = app.add_subcommand(
+        "report", "one self-contained HTML page of one or two results, with a replay page of each game it lists");
+    reportCommand->add_option("files", verdict.files, "RESULT.json, or A.json B.json to compare")
+        ->required()
+        ->expected(1, 2);
+    reportCommand->add_option("-o,--output", verdict.output, "the page; its replays go to the folder replays beside it")
+        ->required();
+    reportCommand->add_option("--players", verdict.players,
+                              "the players to show: of one file, any; A B to compare two (one name: in both files)")
+        ->expected(1, 2);
+    reportCommand->add_option("--replay-frames", verdict.replayFrames,
+                              "frames on each replay page, around its first ship lost; 0: the whole run")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 100000000));
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
         int code = app.exit(e);
+        if (mpi)
+            ranksLeave();
+        return code;
+    }
+    if (reportCommand->parsed()) {
+        int code = rank == 0 ? writeVerdict(verdict) : 0;
         if (mpi)
             ranksLeave();
         return code;

@@ -112,16 +112,15 @@ void printRow(const char *measure, const PairedTest &t)
 
 } // namespace
 
-int compareResults(const CompareRequest &request)
+int pairResults(const CompareRequest &request, PairedRuns *paired, std::string *error)
 {
-    std::string error;
     std::vector<RunRow> rowsA, rowsB;
     const std::string &pathB = request.fileB.empty() ? request.fileA : request.fileB;
-    if (!readRuns(request.fileA, &rowsA, &error) || !readRuns(pathB, &rowsB, &error)) {
-        std::fprintf(stderr, "asteroids-arena compare: %s\n", error.c_str());
+    paired->pathA = request.fileA;
+    paired->pathB = pathB;
+    if (!readRuns(request.fileA, &rowsA, error) || !readRuns(pathB, &rowsB, error))
         return 1;
-    }
-    std::string playerA, playerB;
+    std::string &playerA = paired->playerA, &playerB = paired->playerB;
     bool named = true;
     if (request.players.size() == 2) {
         playerA = request.players[0];
@@ -129,35 +128,45 @@ int compareResults(const CompareRequest &request)
     } else if (request.players.size() == 1) {
         playerA = playerB = request.players[0];
     } else if (request.fileB.empty()) {
-        error = "one file: name its two players with --players A B";
+        *error = "one file: name its two players with --players A B";
         named = false;
     } else {
-        named = defaultPlayer(rowsA, request.fileA, &playerA, &error) &&
-                defaultPlayer(rowsB, pathB, &playerB, &error);
+        named = defaultPlayer(rowsA, request.fileA, &playerA, error) && defaultPlayer(rowsB, pathB, &playerB, error);
     }
-    std::map<std::uint32_t, RunRow> a, b;
-    if (!named || !runsOf(rowsA, playerA, request.fileA, &a, &error) || !runsOf(rowsB, playerB, pathB, &b, &error)) {
-        std::fprintf(stderr, "asteroids-arena compare: %s\n", error.c_str());
+    std::map<std::uint32_t, RunRow> &a = paired->a, &b = paired->b;
+    if (!named || !runsOf(rowsA, playerA, request.fileA, &a, error) || !runsOf(rowsB, playerB, pathB, &b, error))
         return 2;
-    }
 
     std::string onlyA = missingSeeds(a, b), onlyB = missingSeeds(b, a);
     if (!onlyA.empty() || !onlyB.empty()) {
-        std::fprintf(stderr, "asteroids-arena compare: the results are for different seeds (only in A: %s; only in B: %s); "
-                             "compare runs on the same seeds\n",
-                     onlyA.empty() ? "none" : onlyA.c_str(), onlyB.empty() ? "none" : onlyB.c_str());
+        *error = "the results are for different seeds (only in A: " + (onlyA.empty() ? "none" : onlyA) +
+                 "; only in B: " + (onlyB.empty() ? "none" : onlyB) + "); compare runs on the same seeds";
         return 2;
     }
     long long frames = a.begin()->second.run.frames;
     for (const auto *side : {&a, &b})
         for (const auto &entry : *side)
             if (entry.second.run.frames != frames) {
-                std::fprintf(stderr,
-                             "asteroids-arena compare: the runs are of different lengths (%lld and %lld frames, "
-                             "seed %u); compare runs of the same number of frames\n",
-                             frames, entry.second.run.frames, entry.first);
+                *error = "the runs are of different lengths (" + std::to_string(frames) + " and " +
+                         std::to_string(entry.second.run.frames) + " frames, seed " + std::to_string(entry.first) +
+                         "); compare runs of the same number of frames";
                 return 2;
             }
+    paired->frames = frames;
+    return 0;
+}
+
+int compareResults(const CompareRequest &request)
+{
+    std::string error;
+    PairedRuns paired;
+    if (int code = pairResults(request, &paired, &error); code != 0) {
+        std::fprintf(stderr, "asteroids-arena compare: %s\n", error.c_str());
+        return code;
+    }
+    const std::string &playerA = paired.playerA, &playerB = paired.playerB, &pathB = paired.pathB;
+    const std::map<std::uint32_t, RunRow> &a = paired.a, &b = paired.b;
+    long long frames = paired.frames;
 
     std::vector<double> score, lost, asteroids;
     for (const auto &entry : a) {

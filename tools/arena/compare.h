@@ -1,6 +1,10 @@
 // compare.h -- two arena results on the same seeds, run for run: a paired test
 #pragma once
 
+#include "report.h"
+
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,19 @@ struct CompareRequest {
     std::vector<std::string> players;  // none, one (in both files) or two (A's, then B's)
     std::string plotPath;              // a picture of the score differences, or empty
 };
+
+// Two results' runs paired by seed: the players, and each one's runs by seed (the
+// same seeds on both sides, every run of the same length).
+struct PairedRuns {
+    std::string playerA, playerB;
+    std::string pathA, pathB;
+    std::map<std::uint32_t, RunRow> a, b;
+    long long frames = 0;
+};
+
+// Reads both results and pairs them as compare does.  Returns 0 when it did; otherwise
+// 1 (a file cannot be read) or 2 (the runs cannot be paired), with *error set.
+int pairResults(const CompareRequest &request, PairedRuns *paired, std::string *error);
 
 // Reads both results, pairs the runs by seed and prints the comparison on standard
 // output.  Returns 0 when it did; 1 when a file cannot be read or the picture cannot be

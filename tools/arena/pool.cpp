@@ -1,6 +1,8 @@
 // pool.cpp -- a table's runs shared out over worker processes, one player in each
 #include "pool.h"
 
+#include "program.h"
+
 #include "workers/workers.h"
 
 #include <cstdint>
@@ -34,18 +36,12 @@ int workerLoop(const std::vector<ArenaTask> &tasks, int frames, int in, int out)
             WorkerMessage m{SAYS_PROGRESS, task, {done}};
             parentGone = parentGone || !workerWrite(out, &m, sizeof m);
         };
-        RunResult r = playRun(tasks[task].player, tasks[task].seed, frames, report);
+        RunResult r = playTask(tasks[task], frames, report);
         WorkerMessage m{SAYS_RESULT, task, {}};
         resultToFields(r, m.fields);
         if (parentGone || !workerWrite(out, &m, sizeof m))
             return 0;
     }
-}
-
-// The words of a failure that names the run a worker had.
-std::string runName(const ArenaTask &task)
-{
-    return "seed " + std::to_string(task.seed) + " (player " + arenaPlayerName(task.player) + ")";
 }
 
 } // namespace
@@ -58,7 +54,7 @@ bool playTasks(const std::vector<ArenaTask> &tasks, int frames, int jobs, const 
     if (jobs <= 1 || tasks.size() <= 1) {
         long long before = 0;
         for (std::size_t i = 0; i < tasks.size(); ++i) {
-            (*results)[i] = playRun(tasks[i].player, tasks[i].seed, frames, [&](int done) {
+            (*results)[i] = playTask(tasks[i], frames, [&](int done) {
                 if (progress)
                     progress(before + done);
             });
@@ -111,7 +107,7 @@ bool playTasks(const std::vector<ArenaTask> &tasks, int frames, int jobs, const 
     for (std::size_t i = 0; i < count; ++i)
         if (!handOut(i))
             return fail(i, "worker " + std::to_string(workers[i].pid) + " ended before playing " +
-                               runName(tasks[running[i]]));
+                               arenaTaskName(tasks[running[i]]));
 
     while (done < tasks.size()) {
         std::vector<int> fds;
@@ -128,7 +124,7 @@ bool playTasks(const std::vector<ArenaTask> &tasks, int frames, int jobs, const 
         WorkerMessage m{};
         if (workerRead(workers[i].fromWorker, &m, sizeof m) != 1 || m.task != running[i])
             return fail(i, "worker " + std::to_string(workers[i].pid) + " ended while playing " +
-                               runName(tasks[running[i]]) + "; no table");
+                               arenaTaskName(tasks[running[i]]) + "; no table");
         if (m.kind == SAYS_PROGRESS) {
             partial[i] = m.fields[0];
         } else {
@@ -138,7 +134,7 @@ bool playTasks(const std::vector<ArenaTask> &tasks, int frames, int jobs, const 
             partial[i] = 0;
             if (!handOut(i) && running[i] != NO_MORE_RUNS)
                 return fail(i, "worker " + std::to_string(workers[i].pid) + " ended before playing " +
-                                   runName(tasks[running[i]]) + "; no table");
+                                   arenaTaskName(tasks[running[i]]) + "; no table");
         }
         if (progress) {
             long long all = framesDone;

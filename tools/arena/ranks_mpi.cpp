@@ -1,6 +1,8 @@
 // ranks_mpi.cpp -- a table's runs shared out over the ranks of an MPI job (Open MPI)
 #include "ranks.h"
 
+#include "program.h"
+
 #include "workers/workers.h"
 
 #include <cstdio>
@@ -79,10 +81,10 @@ bool ranksPlay(const std::vector<ArenaTask> &tasks, int frames, const FramesProg
     int calls = 0;
     for (std::size_t task = static_cast<std::size_t>(ownRank); task < tasks.size();
          task += static_cast<std::size_t>(rankCount)) {
-        std::fprintf(stderr, "asteroids-arena rank %d/%d (pid %d): playing seed %u (player %s)\n", ownRank, rankCount,
-                     workerOwnPid(), tasks[task].seed, arenaPlayerName(tasks[task].player));
+        std::fprintf(stderr, "asteroids-arena rank %d/%d (pid %d): playing %s\n", ownRank, rankCount,
+                     workerOwnPid(), arenaTaskName(tasks[task]).c_str());
         std::fflush(stderr);
-        RunResult r = playRun(tasks[task].player, tasks[task].seed, frames, [&](int done) {
+        RunResult r = playTask(tasks[task], frames, [&](int done) {
             framesOf[ownRank] = before + done;
             if (ownRank == 0) {
                 int waiting = 1;
@@ -124,8 +126,7 @@ bool ranksPlay(const std::vector<ArenaTask> &tasks, int frames, const FramesProg
     }
     for (std::size_t task = 0; task < tasks.size(); ++task)
         if (!have[task]) {
-            *error = "no result came for seed " + std::to_string(tasks[task].seed) + " (player " +
-                     arenaPlayerName(tasks[task].player) + ")";
+            *error = "no result came for " + arenaTaskName(tasks[task]);
             return false;
         }
     *results = all;

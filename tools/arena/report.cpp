@@ -14,11 +14,11 @@ struct Summary {
     long long max;
 };
 
-Summary summarise(const std::vector<RunResult> &runs, ArenaPlayer player)
+Summary summarise(const std::vector<RunResult> &runs, const TablePlayer &player)
 {
     std::vector<long long> scores;
     for (const RunResult &r : runs)
-        if (r.player == player)
+        if (player.plays(r))
             scores.push_back(r.score);
     std::sort(scores.begin(), scores.end());
     Summary s{};
@@ -35,11 +35,12 @@ Summary summarise(const std::vector<RunResult> &runs, ArenaPlayer player)
     return s;
 }
 
-nlohmann::json runJson(const RunResult &r)
+nlohmann::json runJson(const RunResult &r, const std::string &name)
 {
-    nlohmann::json json = {{"player", arenaPlayerName(r.player)}, {"seed", r.seed}};
+    nlohmann::json json = {{"player", name}, {"seed", r.seed}};
     for (const RunCount &count : RUN_COUNTS)
-        json[count.key] = r.*count.member;
+        if (count.json != RunKey::UNWRITTEN)
+            json[count.key] = r.*count.member;
     return json;
 }
 
@@ -73,34 +74,34 @@ const nlohmann::json *countIn(const nlohmann::json &run, const char *key)
 
 } // namespace
 
-void printTable(const std::vector<RunResult> &runs, const std::vector<ArenaPlayer> &players)
+void printTable(const std::vector<RunResult> &runs, const std::vector<TablePlayer> &players)
 {
     std::printf("%-7s %6s %6s %8s %6s %5s %9s %7s %6s %11s %11s\n", "player", "seed", "games", "score", "best",
                 "lost", "asteroids", "saucers", "shots", "hyperspace", "with ship");
     for (const RunResult &r : runs) {
         char hyper[24];
         std::snprintf(hyper, sizeof hyper, "%lld/%lld", r.hyperspaceSurvived, r.hyperspaceFailed);
-        std::printf("%-7s %6u %6lld %8lld %6lld %5lld %9lld %7lld %6lld %11s %10.1f%%\n", arenaPlayerName(r.player), r.seed,
+        std::printf("%-7s %6u %6lld %8lld %6lld %5lld %9lld %7lld %6lld %11s %10.1f%%\n", tablePlayerName(players, r).c_str(), r.seed,
                     r.games, r.score, r.bestGame, r.shipsLost, r.asteroids, r.saucers, r.shots, hyper,
                     100.0 * static_cast<double>(r.framesWithShip) / static_cast<double>(r.frames > 0 ? r.frames : 1));
     }
     std::printf("\n%-7s %10s %10s %8s %8s\n", "player", "mean", "median", "min", "max");
-    for (ArenaPlayer player : players) {
+    for (const TablePlayer &player : players) {
         Summary s = summarise(runs, player);
-        std::printf("%-7s %10.1f %10.1f %8lld %8lld\n", arenaPlayerName(player), s.mean, s.median, s.min, s.max);
+        std::printf("%-7s %10.1f %10.1f %8lld %8lld\n", player.name.c_str(), s.mean, s.median, s.min, s.max);
     }
 }
 
-nlohmann::json tableJson(const std::vector<RunResult> &runs, const std::vector<ArenaPlayer> &players, int frames,
+nlohmann::json tableJson(const std::vector<RunResult> &runs, const std::vector<TablePlayer> &players, int frames,
                          int seeds)
 {
     nlohmann::json json = {{"frames", frames}, {"seeds", seeds}, {"first_seed", runs.empty() ? 0 : runs[0].seed}};
-    for (ArenaPlayer player : players) {
+    for (const TablePlayer &player : players) {
         Summary s = summarise(runs, player);
-        json["summary"][arenaPlayerName(player)] = {{"mean", s.mean}, {"median", s.median}, {"min", s.min}, {"max", s.max}};
+        json["summary"][player.name] = {{"mean", s.mean}, {"median", s.median}, {"min", s.min}, {"max", s.max}};
     }
     for (const RunResult &r : runs)
-        json["runs"].push_back(runJson(r));
+        json["runs"].push_back(runJson(r, tablePlayerName(players, r)));
     return json;
 }
 
@@ -122,15 +123,17 @@ bool readRuns(const std::string &path, std::vector<RunRow> *rows, std::string *e
                         run.contains("seed") && run["seed"].is_number_integer();
         RunRow row{};
         for (const RunCount &count : RUN_COUNTS) {
+            if (count.json == RunKey::UNWRITTEN)
+                continue;
             const nlohmann::json *value = complete ? countIn(run, count.key) : nullptr;
-            complete = complete && (value || !count.required);
+            complete = complete && (value || count.json != RunKey::REQUIRED);
             if (value)
                 row.run.*count.member = value->get<long long>();
         }
         if (!complete) {
             std::string required = "player, seed";
             for (const RunCount &count : RUN_COUNTS)
-                if (count.required)
+                if (count.json == RunKey::REQUIRED)
                     required += std::string(", ") + count.key;
             *error = path + ": a run without one of its " + required;
             return false;

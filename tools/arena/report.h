@@ -8,11 +8,11 @@
 #include <vector>
 
 // Prints the table of runs and the summary per player on standard output.
-void printTable(const std::vector<RunResult> &runs, const std::vector<ArenaPlayer> &players);
+void printTable(const std::vector<RunResult> &runs, const std::vector<TablePlayer> &players);
 
 // The table as JSON: frames per run, the number of seeds and the first, each player's
 // summary and every run.
-nlohmann::json tableJson(const std::vector<RunResult> &runs, const std::vector<ArenaPlayer> &players, int frames,
+nlohmann::json tableJson(const std::vector<RunResult> &runs, const std::vector<TablePlayer> &players, int frames,
                          int seeds);
 
 // A run as the JSON reads back for compare (any file an arena wrote, older ones too):
