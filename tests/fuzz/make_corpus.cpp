@@ -1,6 +1,6 @@
 // make_corpus.cpp -- writes the fuzzer's seed corpus: valid frames built with the assembler
 //
-//     build-fuzz/tests/fuzz/make_corpus tests/fuzz/corpus/frame_fuzz
+//     build-asan/tests/fuzz/make_corpus tests/fuzz/corpus/frame_fuzz
 //
 // Each file is one input of frame_fuzz: one or more 1026-byte frames.  A spare byte of 1
 // makes the fuzz target trace that frame.
