@@ -10,6 +10,7 @@
 #include "support/test_support.h"
 #include "trace/trace.h"
 #include "support/case_id.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -266,7 +267,7 @@ TEST_F(TraceReader, DumpsWithoutHexLinesAreRefusedWithAHint)
 
 TEST(RunReader, TellsRecordingsFromTraces)
 {
-    std::string path = ::testing::TempDir() + "view_run_reader.rec";
+    std::string path = scratchPath("run.rec");
     {
         std::FILE *f = std::fopen(path.c_str(), "wb");
         std::string bytes = recordingBytes(demoRun(2), 5);

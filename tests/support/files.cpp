@@ -1,11 +1,45 @@
 // files.cpp -- tests: reading files whole, and scratch paths
 #include "support/files.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <system_error>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
+
+#ifndef _WIN32
+// The folder is made on first use and removed at the program's end, by the process that
+// made it only: a death test's child, forked from it, ends too.
+class ScratchFolder {
+public:
+    ScratchFolder()
+        : owner_(getpid()),
+          path_(std::filesystem::temp_directory_path() / ("asteroids-tests-" + std::to_string(owner_)))
+    {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        if (getpid() == owner_ && ::testing::UnitTest::GetInstance()->Passed())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+
+    std::string path() const { return path_.string() + "/"; }
+
+private:
+    pid_t owner_;
+    std::filesystem::path path_;
+};
+#endif
 
 std::string readAll(std::ifstream &in)
 {
@@ -44,5 +78,17 @@ std::string scratchPath(const std::string &stem)
         lastTest = name;
         counter = 0;
     }
-    return ::testing::TempDir() + name + "_" + stem + "_" + std::to_string(++counter);
+    return scratchDir() + name + "_" + stem + "_" + std::to_string(++counter);
+}
+
+std::string scratchDir()
+{
+#ifdef _WIN32
+    return ::testing::TempDir();
+#else
+    // Made after GoogleTest's own singleton, and so ended before it.
+    ::testing::UnitTest::GetInstance();
+    static const ScratchFolder folder;
+    return folder.path();
+#endif
 }

@@ -12,3 +12,11 @@ std::string readTextFile(const std::string &path);
 
 // A path for a scratch file of this test program, unique per call.
 std::string scratchPath(const std::string &stem);
+
+// The folder of this test program's scratch files and folders.  On POSIX hosts it is the
+// program's own (asteroids-tests-PID in the temporary folder), so that two test runs on one
+// machine never share a file, and it is removed when the program ends with every test
+// passed: what a failure leaves stays for a look.  On Windows it is the temporary folder
+// itself (Wine's is inside the throw-away prefix), where a death test's child, a new
+// process, finds what its parent named.
+std::string scratchDir();

@@ -80,8 +80,7 @@ void ChildProcess::signal(int sig)
 
 std::string freshTestDir(const std::string &name)
 {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("asteroids-e2e-" + std::to_string(getpid()) + "-" + name);
+    std::filesystem::path dir = std::filesystem::path(scratchDir()) / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();

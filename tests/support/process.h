@@ -34,5 +34,5 @@ private:
     int status_ = -1;
 };
 
-// A fresh empty directory for one test's files.
+// A fresh empty directory for one test's files, in the program's scratch folder (scratchDir).
 std::string freshTestDir(const std::string &name);
