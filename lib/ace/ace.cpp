@@ -160,26 +160,23 @@ struct Target {
 
 constexpr int PATH_FRAMES = ACE_PATH_FRAMES;
 static_assert(PATH_FRAMES >= MAX_TURN_FRAMES + SHOT_FRAMES_MAX + 1);
-using Path = AcePath;
 
-void makePath(const Target &g, Path *p)
+// How many frames on from now two objects can meet at the earliest, by their places now
+// (wrapped, eighths): their distance along either axis, round the world, must come down to
+// `reach` (the most the rest of the frames may allow), and it shrinks by at most `close2`
+// halves of an eighth a frame, and by 2 eighths more for the rounding of both places.
+// At least 1: the caller has tested the frame it is at.
+int framesApart(int ax, int ay, int bx, int by, int reach, int close2)
 {
-    // Rounded by truncating a value kept positive by a whole number of worlds; the
-    // estimates are halves, so the sums are exact.
-    constexpr int WORLDS = 4;
-    double fx = g.x + WORLDS * WORLD_W + 0.5, fy = g.y + WORLDS * WORLD_H + 0.5;
-    for (int m = 0; m < PATH_FRAMES; ++m, fx += g.vx, fy += g.vy) {
-        int x = static_cast<int>(fx) - WORLDS * WORLD_W;
-        if (g.saucer && (x < 0 || x >= WORLD_W || fx - 0.5 - WORLDS * WORLD_W < 0)) {
-            for (; m < PATH_FRAMES; ++m)
-                p->x[m] = -1;
-            return;
-        }
-        p->x[m] = wrapNear(x, WORLD_W);
-        p->y[m] = wrapNear(static_cast<int>(fy) - WORLDS * WORLD_H, WORLD_H);
-        int r = g.radius - 4 - static_cast<int>((g.spread + g.vspread * m) / 2);
-        p->r[m] = std::max(r, g.radius / 3);
-    }
+    int dx = std::abs(ax - bx), dy = std::abs(ay - by);
+    dx = std::min(dx, WORLD_W - dx);
+    dy = std::min(dy, WORLD_H - dy);
+    int d = std::max(dx, dy) - reach - 2;
+    if (d <= 0)
+        return 1;
+    if (close2 <= 0)
+        return PATH_FRAMES;
+    return std::max(1, (2 * d + close2 - 1) / close2);
 }
 
 // The nose the frames draw for each direction.
@@ -192,6 +189,60 @@ struct NoseTable {
     }
 };
 const NoseTable NOSES;
+
+} // namespace
+
+// A target's course for the frames ahead, m frames from now: its place (eighths, wrapped),
+// and the radius a shot must come within there, shrunk by how unsure the place is.  The
+// estimates are whole or half eighths, so twice them are whole numbers and every place is
+// exact: the rounded middle of the estimate moved on m frames.
+struct AceCourse {
+    int x2, y2;       // twice the place now, plus one (eighths, not wrapped)
+    int vx2, vy2;     // twice the velocity
+    int s2, vs2;      // twice how unsure the place and the velocity are
+    int radius;       // a shot against it, quarter units
+    int end;          // the first frame it is gone (the saucer off its edge), else PATH_FRAMES
+    double speed;     // eighths per frame
+
+    int x(int m) const { return wrapNear((x2 + vx2 * m) >> 1, WORLD_W); }
+    int y(int m) const { return wrapNear((y2 + vy2 * m) >> 1, WORLD_H); }
+    int unsure(int m) const { return (s2 + vs2 * m) / 4; }   // quarter units
+    int r(int m) const { return std::max(radius - 4 - unsure(m), radius / 3); }
+};
+
+namespace {
+
+AceCourse courseOf(const Target &g)
+{
+    AceCourse c{};
+    c.x2 = static_cast<int>(2 * g.x) + 1;
+    c.y2 = static_cast<int>(2 * g.y) + 1;
+    c.vx2 = static_cast<int>(2 * g.vx);
+    c.vy2 = static_cast<int>(2 * g.vy);
+    c.s2 = static_cast<int>(2 * g.spread);
+    c.vs2 = static_cast<int>(2 * g.vspread);
+    c.radius = g.radius;
+    c.speed = std::hypot(g.vx, g.vy);
+    c.end = PATH_FRAMES;
+    if (g.saucer) {
+        // It leaves at the edge it flies to, and is gone from then on.
+        for (int m = 0; m < PATH_FRAMES; ++m) {
+            int x = (c.x2 + c.vx2 * m) >> 1;
+            if (x < 0 || x >= WORLD_W || c.x2 - 1 + c.vx2 * m < 0) {
+                c.end = m;
+                break;
+            }
+        }
+    }
+    return c;
+}
+
+// The most the distance along either axis between a target and something moving at
+// (vx2, vy2) halves of an eighth a frame can shrink in a frame, in halves of an eighth.
+int closing(const AceCourse &c, double vx2, double vy2)
+{
+    return static_cast<int>(std::ceil(std::max(std::fabs(vx2 - c.vx2), std::fabs(vy2 - c.vy2))));
+}
 
 } // namespace
 
@@ -553,26 +604,37 @@ void AcePlayer::trackShots(const Scene &s, int dt)
     std::copy(next, next + n, shots_);
 }
 
-// The earliest frame m in which a shot can meet a target whose path is p: turned |i|
+// The earliest frame m in which a shot can meet a target on course c: turned |i|
 // frames (left for i > 0), fired right after, flown j = m - |i| frames.  For each m only
 // the turns and flight times near the bearing and the distance of the target's place then
 // can meet it (a shot flies 0.75 + 0.5 j direction vectors from the ship); those are tested
 // exactly, by the rules' collision test on the places the game will compute.
-void AcePlayer::earliestMeeting(const AcePath &p, int px, int py, int dir, bool fireNow, int *hit, int *turns,
+void AcePlayer::earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, int *hit, int *turns,
                                 int *turnSign) const
 {
     constexpr double STEPS_PER_RADIAN = 128 / 3.14159265358979323846;
     constexpr double VECTOR = 127;   // eighths of a direction vector
-    for (int m = 1; m < ACE_PATH_FRAMES && m < *hit; ++m) {
-        if (p.x[m] < 0)
+    // A frame whose place lies beyond a shot's reach leaves out the frames in which the
+    // target cannot come within it: the reach grows by half a vector a frame, the target's
+    // distance shrinks by its speed at the most (and by 2 eighths for the rounding).
+    const double closing = VECTOR / 2 + c.speed;
+    for (int m = 1; m < ACE_PATH_FRAMES && m < *hit;) {
+        if (m >= c.end)
             return;
-        int reach = 2 * p.r[m] + 2;   // eighths
+        const int tx = c.x(m), ty = c.y(m), tr = c.r(m);
+        int reach = 2 * tr + 2;   // eighths
         // Where a shot can be by frame m at the most, and the copies of the target's place
         // across the edges that lie within it.
         double most = VECTOR * (0.75 + 0.5 * std::min(m, SHOT_FRAMES_MAX)) + reach;
         double most2 = most * most;
-        int nx = wrapNear(p.x[m] - px + WORLD_W / 2, WORLD_W) - WORLD_W / 2;
-        int ny = wrapNear(p.y[m] - py + WORLD_H / 2, WORLD_H) - WORLD_H / 2;
+        int nx = wrapNear(tx - px + WORLD_W / 2, WORLD_W) - WORLD_W / 2;
+        int ny = wrapNear(ty - py + WORLD_H / 2, WORLD_H) - WORLD_H / 2;
+        double near2 = static_cast<double>(nx) * nx + static_cast<double>(ny) * ny;
+        if (near2 > most2) {
+            double beyond = std::sqrt(near2) - most - 2;
+            m += std::max(1, static_cast<int>(std::ceil(beyond / closing)));
+            continue;
+        }
         int xs[2] = {nx, nx < 0 ? nx + WORLD_W : nx - WORLD_W};
         int ys[2] = {ny, ny < 0 ? ny + WORLD_H : ny - WORLD_H};
         for (int ix = 0; ix < 2; ++ix)
@@ -603,7 +665,7 @@ void AcePlayer::earliestMeeting(const AcePath &p, int px, int py, int dir, bool 
                     shotStart(px, py, (dir + i * TURN_STEP) & 255, &sx, &sy, &vx, &vy);
                     sx = wrapNear(sx + (j - 1) * vx, WORLD_W);
                     sy = wrapNear(sy + (j - 1) * vy, WORLD_H);
-                    if (hits(sx, sy, p.x[m], p.y[m], p.r[m])) {
+                    if (hits(sx, sy, tx, ty, tr)) {
                         *hit = m;
                         *turns = k;
                         *turnSign = i > 0 ? 1 : i < 0 ? -1 : 0;
@@ -611,6 +673,7 @@ void AcePlayer::earliestMeeting(const AcePath &p, int px, int py, int dir, bool 
                     }
                 }
             }
+        ++m;
     }
 }
 
@@ -626,64 +689,74 @@ int AcePlayer::decide(const Scene &s)
         if (shots_[i].mine)
             ++mineInFlight;
 
-    // Everything that can be hit, and when it would hit the ship.
+    // Everything that can be hit, its course, and when it would hit the ship.  Frames in
+    // which it cannot come near are left out.
     Target targets[SCENE_MAX_ROCKS + 1];
+    AceCourse courses[SCENE_MAX_ROCKS + 1];
     int nt = 0;
     for (int i = 0; i < rockCount_; ++i) {
         const AceTrack &r = rocks_[i];
         Target t{r.x, r.y, r.vx, r.vy, r.spread, r.vspread, SHOT_VS_ROCK[r.size], 0, 0, false, i};
-        const Path &p = paths_[nt];
-        makePath(t, &paths_[nt]);
-        for (int m = 1; m <= THREAT_HORIZON; ++m) {
-            int margin = 8 + static_cast<int>((r.spread + r.vspread * m) / 2);
-            if (hits(px, py, p.x[m], p.y[m], SHIP_VS_ROCK[r.size] + margin)) {
+        const AceCourse &c = courses[nt] = courseOf(t);
+        const int close = closing(c, 0, 0);
+        const int reach = 2 * (SHIP_VS_ROCK[r.size] + 8 + c.unsure(THREAT_HORIZON)) + 1;
+        for (int m = 1; m <= THREAT_HORIZON;) {
+            int tx = c.x(m), ty = c.y(m);
+            if (hits(px, py, tx, ty, SHIP_VS_ROCK[r.size] + 8 + c.unsure(m))) {
                 t.threat = m;
                 break;
             }
+            m += framesApart(px, py, tx, ty, reach, close);
         }
         targets[nt++] = t;
     }
     if (saucer_) {
         const AceTrack &u = saucerTrack_;
         Target t{u.x, u.y, u.vx, u.vy, u.spread, u.vspread, SHOT_VS_SAUCER[u.size], 0, 0, true, -1};
-        const Path &p = paths_[nt];
-        makePath(t, &paths_[nt]);
-        for (int m = 1; m <= THREAT_HORIZON; ++m) {
-            if (p.x[m] < 0)
-                break;
-            if (hits(px, py, p.x[m], p.y[m], SAUCER_VS_SHIP[u.size] + 16 + static_cast<int>(u.vspread * m / 2))) {
+        const AceCourse &c = courses[nt] = courseOf(t);
+        const int close = closing(c, 0, 0);
+        const int reach = 2 * (SAUCER_VS_SHIP[u.size] + 16 + c.vs2 * THREAT_HORIZON / 4) + 1;
+        for (int m = 1; m <= THREAT_HORIZON && m < c.end;) {
+            int tx = c.x(m), ty = c.y(m);
+            if (hits(px, py, tx, ty, SAUCER_VS_SHIP[u.size] + 16 + c.vs2 * m / 4)) {
                 t.threat = m;
                 break;
             }
+            m += framesApart(px, py, tx, ty, reach, close);
         }
         targets[nt++] = t;
     }
 
-    const Path *paths = paths_;
-
-    // Our shots in flight: which target each will take, and when.
+    // Our shots in flight: which target each will take, and when (the first meeting; at
+    // the same frame the target listed first).
     int claimedAt[SCENE_MAX_ROCKS + 1];
     std::fill(claimedAt, claimedAt + nt, 0);
     for (int i = 0; i < shotCount_; ++i) {
         const AceShot &sh = shots_[i];
         if (!sh.mine)
             continue;
-        int left = sh.life - static_cast<int>(clock_ - sh.born);
-        for (int m = 1; m <= left; ++m) {
-            int sx = wrap(static_cast<int>(std::lround(sh.x + sh.vx * m)), WORLD_W);
-            int sy = wrap(static_cast<int>(std::lround(sh.y + sh.vy * m)), WORLD_H);
-            int hit = -1;
-            for (int t = 0; t < nt && hit < 0; ++t) {
-                const Path &p = paths[t];
-                if (claimedAt[t] == 0 && m < PATH_FRAMES && p.x[m] >= 0 &&
-                    hits(sx, sy, p.x[m], p.y[m], targets[t].radius - 6))
+        int left = std::min(sh.life - static_cast<int>(clock_ - sh.born), PATH_FRAMES - 1);
+        int first = left + 1, hit = -1;
+        for (int t = 0; t < nt; ++t) {
+            if (claimedAt[t] != 0)
+                continue;
+            const AceCourse &c = courses[t];
+            const int radius = targets[t].radius - 6;
+            const int close = closing(c, 2 * sh.vx, 2 * sh.vy);
+            for (int m = 1; m < first && m < c.end;) {
+                int sx = wrap(static_cast<int>(std::lround(sh.x + sh.vx * m)), WORLD_W);
+                int sy = wrap(static_cast<int>(std::lround(sh.y + sh.vy * m)), WORLD_H);
+                int tx = c.x(m), ty = c.y(m);
+                if (hits(sx, sy, tx, ty, radius)) {
+                    first = m;
                     hit = t;
-            }
-            if (hit >= 0) {
-                claimedAt[hit] = m;
-                break;
+                    break;
+                }
+                m += framesApart(sx, sy, tx, ty, 2 * radius + 1, close);
             }
         }
+        if (hit >= 0)
+            claimedAt[hit] = first;
     }
 
     // The danger that only a jump escapes: something hits the ship next frame and no
@@ -744,7 +817,7 @@ int AcePlayer::decide(const Scene &s)
         if (bestTarget >= 0)
             hitBest = std::min(hitBest, static_cast<int>(std::ceil(bestCost - g.cost)));
         int kBest = -1, turnBest = 0;
-        earliestMeeting(paths[t], px, py, dir, fireReady && mineInFlight < MAX_SHIP_SHOTS, &hitBest, &kBest,
+        earliestMeeting(courses[t], px, py, dir, fireReady && mineInFlight < MAX_SHIP_SHOTS, &hitBest, &kBest,
                         &turnBest);
         if (kBest < 0)
             continue;
@@ -762,17 +835,23 @@ int AcePlayer::decide(const Scene &s)
     // Whether a shot fired now, in the present direction, meets any target on the way.
     bool fireNowHits = false;
     if (bestTarget >= 0 && bestK > 0 && fireReady && mineInFlight < MAX_SHIP_SHOTS - 1) {
-        int sx, sy, vx, vy;
-        shotStart(px, py, dir, &sx, &sy, &vx, &vy);
+        int sx0, sy0, vx, vy;
+        shotStart(px, py, dir, &sx0, &sy0, &vx, &vy);
         int life = lifeOfShot(clock_ + 1);
-        for (int j = 1; j <= life && !fireNowHits; ++j) {
-            for (int t = 0; t < nt && !fireNowHits; ++t) {
-                const Path &p = paths[t];
-                if (targets[t].cost != -1 && p.x[j] >= 0 && hits(sx, sy, p.x[j], p.y[j], p.r[j]))
+        for (int t = 0; t < nt && !fireNowHits; ++t) {
+            if (targets[t].cost == -1)
+                continue;
+            const AceCourse &c = courses[t];
+            const int close = closing(c, 2 * vx, 2 * vy);
+            for (int j = 1; j <= life && j < c.end;) {
+                int sx = wrap(sx0 + (j - 1) * vx, WORLD_W), sy = wrap(sy0 + (j - 1) * vy, WORLD_H);
+                int tx = c.x(j), ty = c.y(j), tr = c.r(j);
+                if (hits(sx, sy, tx, ty, tr)) {
                     fireNowHits = true;
+                    break;
+                }
+                j += framesApart(sx, sy, tx, ty, 2 * tr + 1, close);
             }
-            sx = wrapNear(sx + vx, WORLD_W);
-            sy = wrapNear(sy + vy, WORLD_H);
         }
     }
 
