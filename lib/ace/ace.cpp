@@ -26,6 +26,14 @@ constexpr int SHOT_VS_SHIP = 42;
 
 int wrap(int v, int size) { return ((v % size) + size) % size; }
 
+// std::lround without the library call: halves away from zero.
+int roundHalfAway(double v)
+{
+    int r = static_cast<int>(v);
+    double f = v - r;
+    return f >= 0.5 ? r + 1 : f <= -0.5 ? r - 1 : r;
+}
+
 // wrap for a value within a world's size of the world: no division.
 int wrapNear(int v, int size)
 {
@@ -116,6 +124,32 @@ void estimate(AceTrack &t)
     axisEstimate(t.ay, &t.y, &t.vy, &t.spread, &t.vspread);
 }
 
+// A track copied with only the velocities that still fit: the rest of its axes is never read.
+void copyAxis(const AceAxis &from, AceAxis *to)
+{
+    to->alive = from.alive;
+    for (std::uint64_t bits = from.alive; bits != 0; bits &= bits - 1) {
+        int i = std::countr_zero(bits);
+        to->lo[i] = from.lo[i];
+        to->hi[i] = from.hi[i];
+    }
+}
+
+void copyTrack(const AceTrack &from, AceTrack *to)
+{
+    to->size = from.size;
+    copyAxis(from.ax, &to->ax);
+    copyAxis(from.ay, &to->ay);
+    to->x = from.x;
+    to->y = from.y;
+    to->vx = from.vx;
+    to->vy = from.vy;
+    to->spread = from.spread;
+    to->vspread = from.vspread;
+    to->seen = from.seen;
+    to->matched = from.matched;
+}
+
 // A screen y as the world's y in eighths (screen y 128 is world 0).
 int worldY(int screenY) { return screenY - 128; }
 
@@ -136,15 +170,50 @@ int lifeOfShot(long long firedFrame)
     return SHOT_TIMER_TICKS * 4 - r;
 }
 
+// What a shot fired in direction d does from a ship at rest: how far from the ship it is
+// first drawn, and its velocity, eighths; one row for each of the 256 directions.
+struct ShotTable {
+    int dx[256], dy[256], vx[256], vy[256];
+    ShotTable()
+    {
+        for (int d = 0; d < 256; ++d) {
+            int cx = cosOf(d), cy = sinOf(d);
+            vx[d] = std::clamp(cx / 2, -SHOT_MAX_SPEED, SHOT_MAX_SPEED);
+            vy[d] = std::clamp(cy / 2, -SHOT_MAX_SPEED, SHOT_MAX_SPEED);
+            dx[d] = cx / 2 + cx / 4 + vx[d];
+            dy[d] = cy / 2 + cy / 4 + vy[d];
+        }
+    }
+};
+const ShotTable SHOTS;
+
 // What a shot fired now from (x, y) at rest in direction d does: its first drawn place
 // and its velocity, eighths.
 void shotStart(int x, int y, int d, int *sx, int *sy, int *vx, int *vy)
 {
-    int cx = cosOf(d), cy = sinOf(d);
-    *vx = std::clamp(cx / 2, -SHOT_MAX_SPEED, SHOT_MAX_SPEED);
-    *vy = std::clamp(cy / 2, -SHOT_MAX_SPEED, SHOT_MAX_SPEED);
-    *sx = wrap(x + cx / 2 + cx / 4 + *vx, WORLD_W);
-    *sy = wrap(y + cy / 2 + cy / 4 + *vy, WORLD_H);
+    *vx = SHOTS.vx[d];
+    *vy = SHOTS.vy[d];
+    *sx = wrap(x + SHOTS.dx[d], WORLD_W);
+    *sy = wrap(y + SHOTS.dy[d], WORLD_H);
+}
+
+// atan2 in direction steps (256 a turn) to within 0.1 of a step, for a quick look that
+// leaves a step to spare.
+double roughBearing(double dy, double dx)
+{
+    constexpr double STEPS_PER_RADIAN = 128 / 3.14159265358979323846;
+    constexpr double QUARTER = 64;
+    double ax = std::fabs(dx), ay = std::fabs(dy);
+    if (ax == 0 && ay == 0)
+        return 0;
+    double z = std::min(ax, ay) / std::max(ax, ay);
+    // atan z on [0, 1] within 0.0015 radians.
+    double a = (0.78539816339744831 * z - z * (z - 1) * (0.2447 + 0.0663 * z)) * STEPS_PER_RADIAN;
+    if (ay > ax)
+        a = QUARTER - a;
+    if (dx < 0)
+        a = 2 * QUARTER - a;
+    return dy < 0 ? -a : a;
 }
 
 // A target for the aim: where it is now and how it moves, and how sure that is.
@@ -189,6 +258,23 @@ struct NoseTable {
     }
 };
 const NoseTable NOSES;
+
+// The set of directions turned by `steps` (left for more than 0): d becomes d + steps.
+std::bitset<256> rotated(const std::bitset<256> &b, int steps)
+{
+    steps &= 255;
+    return steps == 0 ? b : (b << steps) | (b >> (256 - steps));
+}
+
+// The lowest member of a set that has one.
+int firstSet(const std::bitset<256> &b)
+{
+    const std::bitset<256> word{~std::uint64_t{0}};
+    for (int i = 0; i < 4; ++i)
+        if (std::uint64_t w = ((b >> (64 * i)) & word).to_ullong(); w != 0)
+            return 64 * i + std::countr_zero(w);
+    return -1;
+}
 
 } // namespace
 
@@ -256,12 +342,13 @@ int AcePlayer::direction() const
     // The middle of the fitting directions, going round from a gap.
     if (dirs_.none())
         return 0;
-    int start = 0;
-    for (int d = 0; d < 256; ++d)
-        if (!dirs_[d] && dirs_[(d + 1) & 255]) {
-            start = (d + 1) & 255;
-            break;
-        }
+    // The first d from 1 on, round to 0, that fits after one that does not.
+    std::bitset<256> starts = dirs_ & ~rotated(dirs_, 1);
+    int start = starts.test(0) ? 0 : -1;
+    starts.reset(0);
+    if (starts.any())
+        start = firstSet(starts);
+    start = std::max(start, 0);
     int n = 0;
     while (n < 256 && dirs_[(start + n) & 255])
         ++n;
@@ -352,11 +439,7 @@ void AcePlayer::trackShip(const Scene &s, int dt)
             fit[d] = true;
     if (shipSeen_ && dt == 1) {
         int turn = (keys_ & KEY_LEFT) ? TURN_STEP : (keys_ & KEY_RIGHT) ? -TURN_STEP : 0;
-        std::bitset<256> turned;
-        for (int d = 0; d < 256; ++d)
-            if (dirs_[d])
-                turned[(d + turn) & 255] = true;
-        dirs_ = turned & fit;
+        dirs_ = rotated(dirs_, turn) & fit;
     } else {
         dirs_ &= fit;   // the direction is never reset: what fitted before still narrows it
     }
@@ -370,8 +453,9 @@ void AcePlayer::trackShip(const Scene &s, int dt)
 
 void AcePlayer::trackRocks(const Scene &s, int dt)
 {
+    AceTrack *rocks = rockTracks_[rockSide_];
     for (int i = 0; i < rockCount_; ++i)
-        rocks_[i].matched = false;
+        rocks[i].matched = false;
     // Pairs of an old track and a new sight, nearest first.
     struct Pair {
         double d;
@@ -380,7 +464,7 @@ void AcePlayer::trackRocks(const Scene &s, int dt)
     Pair pairs[SCENE_MAX_ROCKS * SCENE_MAX_ROCKS];
     int n = 0;
     for (int t = 0; t < rockCount_; ++t) {
-        const AceTrack &r = rocks_[t];
+        const AceTrack &r = rocks[t];
         double px = r.x + r.vx * dt, py = r.y + r.vy * dt;
         for (int k = 0; k < s.rockCount; ++k) {
             if (s.rocks[k].size != r.size)
@@ -403,22 +487,18 @@ void AcePlayer::trackRocks(const Scene &s, int dt)
         used[pairs[i].track] = true;
         trackOf[pairs[i].sight] = pairs[i].track;
     }
-    AceTrack next[SCENE_MAX_ROCKS];
+    AceTrack *next = rockTracks_[1 - rockSide_];
     for (int k = 0; k < s.rockCount; ++k) {
-        AceTrack t;
+        AceTrack &t = next[k];
         const SceneRock &sight = s.rocks[k];
         int sy = worldY(sight.y);
         bool fresh = trackOf[k] < 0;
         if (!fresh) {
-            t = rocks_[trackOf[k]];
-            AceAxis ax = t.ax, ay = t.ay;
-            if (axisSee(ax, sight.x, dt, WORLD_W) && axisSee(ay, sy, dt, WORLD_H)) {
-                t.ax = ax;
-                t.ay = ay;
+            copyTrack(rocks[trackOf[k]], &t);
+            if (axisSee(t.ax, sight.x, dt, WORLD_W) && axisSee(t.ay, sy, dt, WORLD_H))
                 t.seen += 1;
-            } else {
+            else
                 fresh = true;
-            }
         }
         if (fresh) {
             t.size = sight.size;
@@ -433,10 +513,9 @@ void AcePlayer::trackRocks(const Scene &s, int dt)
             t.vy = 0;
             t.vspread = 16;
         }
-        next[k] = t;
     }
     rockCount_ = s.rockCount;
-    std::copy(next, next + rockCount_, rocks_);
+    rockSide_ = 1 - rockSide_;
 }
 
 // The saucer: across at 2 units a frame, level or 2 units up or down, a new course on the
@@ -648,8 +727,25 @@ void AcePlayer::earliestMeeting(const AceCourse &c, int px, int py, int dir, boo
                 double jw = reach / (VECTOR / 2) + 1.5;
                 if (m - jr - jw > MAX_TURN_FRAMES)
                     continue;   // even the longest turn leaves the shot too long a flight
-                double bearing = std::atan2(dy, dx) * STEPS_PER_RADIAN;
                 double aw = std::min(64.0, reach / std::max(dist, 1.0) * STEPS_PER_RADIAN + 2);
+                // The turns that leave a flight time in reach, and a quick look whether
+                // the turns towards the bearing are among them.
+                int kMin = std::max({fireNow ? 0 : 1, static_cast<int>(std::ceil(m - jr - jw - 1e-6)),
+                                     m - SHOT_FRAMES_MAX});
+                int kMax = std::min({MAX_TURN_FRAMES, static_cast<int>(std::floor(m - jr + jw + 1e-6)), m - 1});
+                if (kMin > kMax)
+                    continue;
+                double rough = roughBearing(dy, dx) - dir;
+                rough -= 256 * std::floor((rough + 128) / 256);
+                if (std::fabs(rough) < 126) {
+                    int lo = std::max(-MAX_TURN_FRAMES, static_cast<int>(std::floor((rough - aw - 1) / TURN_STEP)));
+                    int hi = std::min(MAX_TURN_FRAMES, static_cast<int>(std::ceil((rough + aw + 1) / TURN_STEP)));
+                    int fewestTurns = lo > 0 ? lo : hi < 0 ? -hi : 0;
+                    int mostTurns = std::max(std::abs(lo), std::abs(hi));
+                    if (mostTurns < kMin || fewestTurns > kMax)
+                        continue;
+                }
+                double bearing = std::atan2(dy, dx) * STEPS_PER_RADIAN;
                 double diff = bearing - dir;
                 diff -= 256 * std::floor((diff + 128) / 256);
                 int iLo = std::max(-MAX_TURN_FRAMES, static_cast<int>(std::floor((diff - aw) / TURN_STEP)));
@@ -694,8 +790,9 @@ int AcePlayer::decide(const Scene &s)
     Target targets[SCENE_MAX_ROCKS + 1];
     AceCourse courses[SCENE_MAX_ROCKS + 1];
     int nt = 0;
+    const AceTrack *rocks = rockTracks_[rockSide_];
     for (int i = 0; i < rockCount_; ++i) {
-        const AceTrack &r = rocks_[i];
+        const AceTrack &r = rocks[i];
         Target t{r.x, r.y, r.vx, r.vy, r.spread, r.vspread, SHOT_VS_ROCK[r.size], 0, 0, false, i};
         const AceCourse &c = courses[nt] = courseOf(t);
         const int close = closing(c, 0, 0);
@@ -744,8 +841,8 @@ int AcePlayer::decide(const Scene &s)
             const int radius = targets[t].radius - 6;
             const int close = closing(c, 2 * sh.vx, 2 * sh.vy);
             for (int m = 1; m < first && m < c.end;) {
-                int sx = wrap(static_cast<int>(std::lround(sh.x + sh.vx * m)), WORLD_W);
-                int sy = wrap(static_cast<int>(std::lround(sh.y + sh.vy * m)), WORLD_H);
+                int sx = wrap(roundHalfAway(sh.x + sh.vx * m), WORLD_W);
+                int sy = wrap(roundHalfAway(sh.y + sh.vy * m), WORLD_H);
                 int tx = c.x(m), ty = c.y(m);
                 if (hits(sx, sy, tx, ty, radius)) {
                     first = m;
@@ -788,7 +885,7 @@ int AcePlayer::decide(const Scene &s)
         else if (g.threat > 0)
             g.cost = -300 + 3 * g.threat;
         else
-            g.cost = rocks_[g.index].size == SMALL ? -10 : 0;
+            g.cost = rocks[g.index].size == SMALL ? -10 : 0;
     }
 
     // For every target the earliest meeting of a shot and it: turn k frames (left or

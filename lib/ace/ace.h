@@ -97,7 +97,10 @@ private:
     int scoreWraps_ = 0;          // times this game's score went past 99,990
 
     int rockCount_ = 0;
-    AceTrack rocks_[SCENE_MAX_ROCKS];
+    // The asteroids' tracks: this frame's are rockTracks_[rockSide_], the other side is
+    // where the next frame's are made.
+    AceTrack rockTracks_[2][SCENE_MAX_ROCKS];
+    int rockSide_ = 0;
     bool saucer_ = false;
     AceTrack saucerTrack_{};
     int shotCount_ = 0;
