@@ -16,6 +16,8 @@ constexpr int SHOT_FRAMES_MAX = 72;
 constexpr int SHOT_TIMER_TICKS = 18;       // a shot's timer, run down every fourth frame
 constexpr int MAX_TURN_FRAMES = 43;        // half a turn
 constexpr int THREAT_HORIZON = 90;         // frames looked ahead for what will hit the ship
+constexpr double STEPS_PER_RADIAN = 128 / 3.14159265358979323846;
+constexpr double VECTOR = 127;             // eighths of a direction vector
 
 // Collision radii in quarter units (the rules' table).
 constexpr int SHOT_VS_ROCK[3] = {132, 72, 42};
@@ -25,6 +27,19 @@ constexpr int SAUCER_VS_SHIP[2] = {79, 61};
 constexpr int SHOT_VS_SHIP = 42;
 
 int wrap(int v, int size) { return ((v % size) + size) % size; }
+
+// std::floor and std::ceil to a whole number without the library call.
+int floorInt(double v)
+{
+    int t = static_cast<int>(v);
+    return t > v ? t - 1 : t;
+}
+
+int ceilInt(double v)
+{
+    int t = static_cast<int>(v);
+    return t < v ? t + 1 : t;
+}
 
 // std::lround without the library call: halves away from zero.
 int roundHalfAway(double v)
@@ -55,6 +70,17 @@ double unwrapNear(double v, double near, int size)
 {
     double d = v - near;
     d -= size * std::floor(d / size + 0.5);
+    return near + d;
+}
+
+// unwrapNear for whole and half eighths, where every step is exact: no division.
+double halvesNear(double v, double near, int size)
+{
+    double d = v - near;
+    while (d >= size / 2)
+        d -= size;
+    while (d < -size / 2)
+        d += size;
     return near + d;
 }
 
@@ -201,7 +227,6 @@ void shotStart(int x, int y, int d, int *sx, int *sy, int *vx, int *vy)
 // leaves a step to spare.
 double roughBearing(double dy, double dx)
 {
-    constexpr double STEPS_PER_RADIAN = 128 / 3.14159265358979323846;
     constexpr double QUARTER = 64;
     double ax = std::fabs(dx), ay = std::fabs(dy);
     if (ax == 0 && ay == 0)
@@ -327,7 +352,7 @@ AceCourse courseOf(const Target &g)
 // (vx2, vy2) halves of an eighth a frame can shrink in a frame, in halves of an eighth.
 int closing(const AceCourse &c, double vx2, double vy2)
 {
-    return static_cast<int>(std::ceil(std::max(std::fabs(vx2 - c.vx2), std::fabs(vy2 - c.vy2))));
+    return ceilInt(std::max(std::fabs(vx2 - c.vx2), std::fabs(vy2 - c.vy2)));
 }
 
 } // namespace
@@ -470,8 +495,8 @@ void AcePlayer::trackRocks(const Scene &s, int dt)
             if (s.rocks[k].size != r.size)
                 continue;
             double ox = 8 * s.rocks[k].x + 3.5, oy = 8 * worldY(s.rocks[k].y) + 3.5;
-            double dx = std::fabs(unwrapNear(ox, px, WORLD_W) - px);
-            double dy = std::fabs(unwrapNear(oy, py, WORLD_H) - py);
+            double dx = std::fabs(halvesNear(ox, px, WORLD_W) - px);
+            double dy = std::fabs(halvesNear(oy, py, WORLD_H) - py);
             double bound = 24 + r.spread + (r.vspread + 2) * dt;
             if (dx <= bound && dy <= bound)
                 pairs[n++] = Pair{dx + dy, t, k};
@@ -683,20 +708,70 @@ void AcePlayer::trackShots(const Scene &s, int dt)
     std::copy(next, next + n, shots_);
 }
 
+namespace {
+
+constexpr double FAR_COPIES = WORLD_H;   // eighths: copies but the four nearest are no nearer
+
+// How many frames after this one a copy of a target stays farther than a shot can be met:
+// the farthest meeting grows by half a vector a frame, the copy comes nearer by the
+// target's speed at the most, and by 2 eighths for the rounding of its places.
+int framesBeyond(double dist, double most, double speed)
+{
+    double x = (dist - most - 2) / (VECTOR / 2 + speed);
+    return x > 0 ? ceilInt(x - 1e-9) - 1 : 0;
+}
+
+// A copy of a target within a shot's reach that needs more turns than the frame leaves
+// time for: how many frames after this one it still does.  In k frames its distance
+// changes by the target's speed and 2 eighths of rounding at the most, its bearing by at
+// most that much along a circle of the smallest distance, the window of turns around the
+// bearing widens as the distance shrinks, and the time left for turning grows by a frame
+// and by what the flight time shrinks.
+struct TooFewTurns {
+    double dist;       // eighths
+    double bearing;    // steps between the ship's direction and the copy's bearing, at least
+    double turnsLeft;  // the most turns that leave a flight time in reach, before rounding
+    int reach;         // eighths, never more in later frames
+
+    bool stillLate(double speed, int k) const
+    {
+        double moved = speed * k + 2;
+        double nearest = dist - moved;
+        if (nearest < 1)
+            return false;
+        double turned = moved / nearest * STEPS_PER_RADIAN;
+        double aw = std::min(64.0, reach / nearest * STEPS_PER_RADIAN + 2);
+        int fewestTurns = floorInt((bearing - turned - aw) / TURN_STEP);
+        int turnsThen = floorInt(turnsLeft + k * (1 + 2 * speed / VECTOR) + 4 / VECTOR + 1e-5);
+        return fewestTurns > turnsThen;
+    }
+
+    int frames(double speed) const
+    {
+        // A guess from the rates now, halved until it holds; every k below one that holds
+        // holds too.
+        double rate = 1 + 2 * speed / VECTOR + speed / std::max(dist, 1.0) * STEPS_PER_RADIAN / TURN_STEP;
+        double gap = (bearing - std::min(64.0, reach / std::max(dist, 1.0) * STEPS_PER_RADIAN + 2)) / TURN_STEP -
+                     turnsLeft;
+        int k = std::max(1, static_cast<int>(gap / rate));
+        while (k > 0 && !stillLate(speed, k))
+            k /= 2;
+        return k;
+    }
+};
+
+} // namespace
+
 // The earliest frame m in which a shot can meet a target on course c: turned |i|
 // frames (left for i > 0), fired right after, flown j = m - |i| frames.  For each m only
 // the turns and flight times near the bearing and the distance of the target's place then
 // can meet it (a shot flies 0.75 + 0.5 j direction vectors from the ship); those are tested
-// exactly, by the rules' collision test on the places the game will compute.
+// exactly, by the rules' collision test on the places the game will compute.  Frames in
+// which no copy of the target can be met that way are left out: those in which it is
+// beyond a shot's reach, and those in which it needs more turns than the time allows.
 void AcePlayer::earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, int *hit, int *turns,
                                 int *turnSign) const
 {
-    constexpr double STEPS_PER_RADIAN = 128 / 3.14159265358979323846;
-    constexpr double VECTOR = 127;   // eighths of a direction vector
-    // A frame whose place lies beyond a shot's reach leaves out the frames in which the
-    // target cannot come within it: the reach grows by half a vector a frame, the target's
-    // distance shrinks by its speed at the most (and by 2 eighths for the rounding).
-    const double closing = VECTOR / 2 + c.speed;
     for (int m = 1; m < ACE_PATH_FRAMES && m < *hit;) {
         if (m >= c.end)
             return;
@@ -708,48 +783,55 @@ void AcePlayer::earliestMeeting(const AceCourse &c, int px, int py, int dir, boo
         double most2 = most * most;
         int nx = wrapNear(tx - px + WORLD_W / 2, WORLD_W) - WORLD_W / 2;
         int ny = wrapNear(ty - py + WORLD_H / 2, WORLD_H) - WORLD_H / 2;
-        double near2 = static_cast<double>(nx) * nx + static_cast<double>(ny) * ny;
-        if (near2 > most2) {
-            double beyond = std::sqrt(near2) - most - 2;
-            m += std::max(1, static_cast<int>(std::ceil(beyond / closing)));
-            continue;
-        }
         int xs[2] = {nx, nx < 0 ? nx + WORLD_W : nx - WORLD_W};
         int ys[2] = {ny, ny < 0 ? ny + WORLD_H : ny - WORLD_H};
+        // The frames after this one that no copy can be met in.
+        int quiet = framesBeyond(FAR_COPIES, most, c.speed);
         for (int ix = 0; ix < 2; ++ix)
             for (int iy = 0; iy < 2; ++iy) {
                 double dx = xs[ix], dy = ys[iy];
                 double d2 = dx * dx + dy * dy;
-                if (d2 > most2)
+                if (d2 > most2) {
+                    if (quiet > 0)
+                        quiet = std::min(quiet, framesBeyond(std::sqrt(d2), most, c.speed));
                     continue;
+                }
                 double dist = std::sqrt(d2);
                 double jr = 2 * dist / VECTOR - 1.5;
                 double jw = reach / (VECTOR / 2) + 1.5;
+                const int quietBefore = quiet;
+                quiet = 0;   // unless shown below
                 if (m - jr - jw > MAX_TURN_FRAMES)
                     continue;   // even the longest turn leaves the shot too long a flight
                 double aw = std::min(64.0, reach / std::max(dist, 1.0) * STEPS_PER_RADIAN + 2);
                 // The turns that leave a flight time in reach, and a quick look whether
                 // the turns towards the bearing are among them.
-                int kMin = std::max({fireNow ? 0 : 1, static_cast<int>(std::ceil(m - jr - jw - 1e-6)),
+                int kMin = std::max({fireNow ? 0 : 1, ceilInt(m - jr - jw - 1e-6),
                                      m - SHOT_FRAMES_MAX});
-                int kMax = std::min({MAX_TURN_FRAMES, static_cast<int>(std::floor(m - jr + jw + 1e-6)), m - 1});
+                int kMax = std::min({MAX_TURN_FRAMES, floorInt(m - jr + jw + 1e-6), m - 1});
                 if (kMin > kMax)
                     continue;
                 double rough = roughBearing(dy, dx) - dir;
-                rough -= 256 * std::floor((rough + 128) / 256);
+                rough -= 256 * floorInt((rough + 128) / 256);
                 if (std::fabs(rough) < 126) {
-                    int lo = std::max(-MAX_TURN_FRAMES, static_cast<int>(std::floor((rough - aw - 1) / TURN_STEP)));
-                    int hi = std::min(MAX_TURN_FRAMES, static_cast<int>(std::ceil((rough + aw + 1) / TURN_STEP)));
+                    int lo = std::max(-MAX_TURN_FRAMES, floorInt((rough - aw - 1) / TURN_STEP));
+                    int hi = std::min(MAX_TURN_FRAMES, ceilInt((rough + aw + 1) / TURN_STEP));
                     int fewestTurns = lo > 0 ? lo : hi < 0 ? -hi : 0;
                     int mostTurns = std::max(std::abs(lo), std::abs(hi));
-                    if (mostTurns < kMin || fewestTurns > kMax)
+                    if (mostTurns < kMin)
                         continue;
+                    if (fewestTurns > kMax) {
+                        if (quietBefore > 0)
+                            quiet = std::min(quietBefore,
+                                             TooFewTurns{dist, std::fabs(rough) - 0.1, m - jr + jw, reach}.frames(c.speed));
+                        continue;
+                    }
                 }
                 double bearing = std::atan2(dy, dx) * STEPS_PER_RADIAN;
                 double diff = bearing - dir;
-                diff -= 256 * std::floor((diff + 128) / 256);
-                int iLo = std::max(-MAX_TURN_FRAMES, static_cast<int>(std::floor((diff - aw) / TURN_STEP)));
-                int iHi = std::min(MAX_TURN_FRAMES, static_cast<int>(std::ceil((diff + aw) / TURN_STEP)));
+                diff -= 256 * floorInt((diff + 128) / 256);
+                int iLo = std::max(-MAX_TURN_FRAMES, floorInt((diff - aw) / TURN_STEP));
+                int iHi = std::min(MAX_TURN_FRAMES, ceilInt((diff + aw) / TURN_STEP));
                 for (int i = iLo; i <= iHi; ++i) {
                     int k = std::abs(i);
                     if (k == 0 && !fireNow)
@@ -769,7 +851,7 @@ void AcePlayer::earliestMeeting(const AceCourse &c, int px, int py, int dir, boo
                     }
                 }
             }
-        ++m;
+        m += 1 + quiet;
     }
 }
 
