@@ -219,8 +219,8 @@ void shotStart(int x, int y, int d, int *sx, int *sy, int *vx, int *vy)
 {
     *vx = SHOTS.vx[d];
     *vy = SHOTS.vy[d];
-    *sx = wrap(x + SHOTS.dx[d], WORLD_W);
-    *sy = wrap(y + SHOTS.dy[d], WORLD_H);
+    *sx = wrapNear(x + SHOTS.dx[d], WORLD_W);
+    *sy = wrapNear(y + SHOTS.dy[d], WORLD_H);
 }
 
 // atan2 in direction steps (256 a turn) to within 0.1 of a step, for a quick look that
@@ -923,8 +923,8 @@ int AcePlayer::decide(const Scene &s)
             const int radius = targets[t].radius - 6;
             const int close = closing(c, 2 * sh.vx, 2 * sh.vy);
             for (int m = 1; m < first && m < c.end;) {
-                int sx = wrap(roundHalfAway(sh.x + sh.vx * m), WORLD_W);
-                int sy = wrap(roundHalfAway(sh.y + sh.vy * m), WORLD_H);
+                int sx = wrapNear(roundHalfAway(sh.x + sh.vx * m), WORLD_W);
+                int sy = wrapNear(roundHalfAway(sh.y + sh.vy * m), WORLD_H);
                 int tx = c.x(m), ty = c.y(m);
                 if (hits(sx, sy, tx, ty, radius)) {
                     first = m;
@@ -1023,7 +1023,7 @@ int AcePlayer::decide(const Scene &s)
             const AceCourse &c = courses[t];
             const int close = closing(c, 2 * vx, 2 * vy);
             for (int j = 1; j <= life && j < c.end;) {
-                int sx = wrap(sx0 + (j - 1) * vx, WORLD_W), sy = wrap(sy0 + (j - 1) * vy, WORLD_H);
+                int sx = wrapNear(sx0 + (j - 1) * vx, WORLD_W), sy = wrapNear(sy0 + (j - 1) * vy, WORLD_H);
                 int tx = c.x(j), ty = c.y(j), tr = c.r(j);
                 if (hits(sx, sy, tx, ty, tr)) {
                     fireNowHits = true;
