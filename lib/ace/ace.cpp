@@ -760,6 +760,40 @@ struct TooFewTurns {
     }
 };
 
+// A copy of a target within a shot's reach that needs fewer turns than the frame forces
+// (a shot fired later flies past it): how many frames after this one it still does.  The
+// same bounds as above, with the turn over k frames bounded along a line through the
+// nearest the copy can come in all of them, so that the test at the first and the last of
+// them holds for every one between.
+struct TooManyTurns {
+    double dist;        // eighths
+    double bearing;     // steps between the ship's direction and the copy's bearing, at most
+    double turnsFirst;  // the fewest turns that leave a flight time in reach, before rounding
+    double lastTurn;    // the fewest turns that leave a flight the shot's life: m - SHOT_FRAMES_MAX
+    int reach;          // eighths
+
+    bool stillPast(double speed, int kLast) const
+    {
+        double nearest = dist - speed * kLast - 2;
+        if (nearest < 1)
+            return false;
+        double aw = std::min(64.0, reach / nearest * STEPS_PER_RADIAN + 2);
+        auto mostTurns = [&](int k) { return (bearing + (speed * k + 2) / nearest * STEPS_PER_RADIAN + aw) / TURN_STEP; };
+        auto fewestByReach = [&](int k) { return turnsFirst + k * (1 - 2 * speed / VECTOR) - 4 / VECTOR - 1e-5; };
+        auto fewestByLife = [&](int k) { return lastTurn + k; };
+        return (mostTurns(1) <= fewestByReach(1) - 1 && mostTurns(kLast) <= fewestByReach(kLast) - 1) ||
+               (mostTurns(1) <= fewestByLife(1) - 1 && mostTurns(kLast) <= fewestByLife(kLast) - 1);
+    }
+
+    int frames(double speed) const
+    {
+        int k = ACE_PATH_FRAMES;
+        while (k > 0 && !stillPast(speed, k))
+            k /= 2;
+        return k;
+    }
+};
+
 } // namespace
 
 // The earliest frame m in which a shot can meet a target on course c: turned |i|
@@ -818,8 +852,13 @@ void AcePlayer::earliestMeeting(const AceCourse &c, int px, int py, int dir, boo
                     int hi = std::min(MAX_TURN_FRAMES, ceilInt((rough + aw + 1) / TURN_STEP));
                     int fewestTurns = lo > 0 ? lo : hi < 0 ? -hi : 0;
                     int mostTurns = std::max(std::abs(lo), std::abs(hi));
-                    if (mostTurns < kMin)
+                    if (mostTurns < kMin) {
+                        if (quietBefore > 0)
+                            quiet = std::min(quietBefore, TooManyTurns{dist, std::fabs(rough) + 0.1, m - jr - jw,
+                                                                       static_cast<double>(m - SHOT_FRAMES_MAX), reach}
+                                                              .frames(c.speed));
                         continue;
+                    }
                     if (fewestTurns > kMax) {
                         if (quietBefore > 0)
                             quiet = std::min(quietBefore,
