@@ -16,6 +16,8 @@ constexpr int SHOT_FRAMES_MAX = 72;
 constexpr int SHOT_TIMER_TICKS = 18;       // a shot's timer, run down every fourth frame
 constexpr int MAX_TURN_FRAMES = 43;        // half a turn
 constexpr int THREAT_HORIZON = 90;         // frames looked ahead for what will hit the ship
+constexpr double STEPS_PER_RADIAN = 128 / 3.14159265358979323846;
+constexpr double VECTOR = 127;             // eighths of a direction vector
 
 // Collision radii in quarter units (the rules' table).
 constexpr int SHOT_VS_ROCK[3] = {132, 72, 42};
@@ -25,6 +27,27 @@ constexpr int SAUCER_VS_SHIP[2] = {79, 61};
 constexpr int SHOT_VS_SHIP = 42;
 
 int wrap(int v, int size) { return ((v % size) + size) % size; }
+
+// std::floor and std::ceil to a whole number without the library call.
+int floorInt(double v)
+{
+    int t = static_cast<int>(v);
+    return t > v ? t - 1 : t;
+}
+
+int ceilInt(double v)
+{
+    int t = static_cast<int>(v);
+    return t < v ? t + 1 : t;
+}
+
+// std::lround without the library call: halves away from zero.
+int roundHalfAway(double v)
+{
+    int r = static_cast<int>(v);
+    double f = v - r;
+    return f >= 0.5 ? r + 1 : f <= -0.5 ? r - 1 : r;
+}
 
 // wrap for a value within a world's size of the world: no division.
 int wrapNear(int v, int size)
@@ -47,6 +70,17 @@ double unwrapNear(double v, double near, int size)
 {
     double d = v - near;
     d -= size * std::floor(d / size + 0.5);
+    return near + d;
+}
+
+// unwrapNear for whole and half eighths, where every step is exact: no division.
+double halvesNear(double v, double near, int size)
+{
+    double d = v - near;
+    while (d >= size / 2)
+        d -= size;
+    while (d < -size / 2)
+        d += size;
     return near + d;
 }
 
@@ -116,6 +150,32 @@ void estimate(AceTrack &t)
     axisEstimate(t.ay, &t.y, &t.vy, &t.spread, &t.vspread);
 }
 
+// A track copied with only the velocities that still fit: the rest of its axes is never read.
+void copyAxis(const AceAxis &from, AceAxis *to)
+{
+    to->alive = from.alive;
+    for (std::uint64_t bits = from.alive; bits != 0; bits &= bits - 1) {
+        int i = std::countr_zero(bits);
+        to->lo[i] = from.lo[i];
+        to->hi[i] = from.hi[i];
+    }
+}
+
+void copyTrack(const AceTrack &from, AceTrack *to)
+{
+    to->size = from.size;
+    copyAxis(from.ax, &to->ax);
+    copyAxis(from.ay, &to->ay);
+    to->x = from.x;
+    to->y = from.y;
+    to->vx = from.vx;
+    to->vy = from.vy;
+    to->spread = from.spread;
+    to->vspread = from.vspread;
+    to->seen = from.seen;
+    to->matched = from.matched;
+}
+
 // A screen y as the world's y in eighths (screen y 128 is world 0).
 int worldY(int screenY) { return screenY - 128; }
 
@@ -136,15 +196,49 @@ int lifeOfShot(long long firedFrame)
     return SHOT_TIMER_TICKS * 4 - r;
 }
 
+// What a shot fired in direction d does from a ship at rest: how far from the ship it is
+// first drawn, and its velocity, eighths; one row for each of the 256 directions.
+struct ShotTable {
+    int dx[256], dy[256], vx[256], vy[256];
+    ShotTable()
+    {
+        for (int d = 0; d < 256; ++d) {
+            int cx = cosOf(d), cy = sinOf(d);
+            vx[d] = std::clamp(cx / 2, -SHOT_MAX_SPEED, SHOT_MAX_SPEED);
+            vy[d] = std::clamp(cy / 2, -SHOT_MAX_SPEED, SHOT_MAX_SPEED);
+            dx[d] = cx / 2 + cx / 4 + vx[d];
+            dy[d] = cy / 2 + cy / 4 + vy[d];
+        }
+    }
+};
+const ShotTable SHOTS;
+
 // What a shot fired now from (x, y) at rest in direction d does: its first drawn place
 // and its velocity, eighths.
 void shotStart(int x, int y, int d, int *sx, int *sy, int *vx, int *vy)
 {
-    int cx = cosOf(d), cy = sinOf(d);
-    *vx = std::clamp(cx / 2, -SHOT_MAX_SPEED, SHOT_MAX_SPEED);
-    *vy = std::clamp(cy / 2, -SHOT_MAX_SPEED, SHOT_MAX_SPEED);
-    *sx = wrap(x + cx / 2 + cx / 4 + *vx, WORLD_W);
-    *sy = wrap(y + cy / 2 + cy / 4 + *vy, WORLD_H);
+    *vx = SHOTS.vx[d];
+    *vy = SHOTS.vy[d];
+    *sx = wrapNear(x + SHOTS.dx[d], WORLD_W);
+    *sy = wrapNear(y + SHOTS.dy[d], WORLD_H);
+}
+
+// atan2 in direction steps (256 a turn) to within 0.1 of a step, for a quick look that
+// leaves a step to spare.
+double roughBearing(double dy, double dx)
+{
+    constexpr double QUARTER = 64;
+    double ax = std::fabs(dx), ay = std::fabs(dy);
+    if (ax == 0 && ay == 0)
+        return 0;
+    double z = std::min(ax, ay) / std::max(ax, ay);
+    // atan z on [0, 1] within 0.0015 radians.
+    double a = (0.78539816339744831 * z - z * (z - 1) * (0.2447 + 0.0663 * z)) * STEPS_PER_RADIAN;
+    if (ay > ax)
+        a = QUARTER - a;
+    if (dx < 0)
+        a = 2 * QUARTER - a;
+    return dy < 0 ? -a : a;
 }
 
 // A target for the aim: where it is now and how it moves, and how sure that is.
@@ -160,26 +254,23 @@ struct Target {
 
 constexpr int PATH_FRAMES = ACE_PATH_FRAMES;
 static_assert(PATH_FRAMES >= MAX_TURN_FRAMES + SHOT_FRAMES_MAX + 1);
-using Path = AcePath;
 
-void makePath(const Target &g, Path *p)
+// How many frames on from now two objects can meet at the earliest, by their places now
+// (wrapped, eighths): their distance along either axis, round the world, must come down to
+// `reach` (the most the rest of the frames may allow), and it shrinks by at most `close2`
+// halves of an eighth a frame, and by 2 eighths more for the rounding of both places.
+// At least 1: the caller has tested the frame it is at.
+int framesApart(int ax, int ay, int bx, int by, int reach, int close2)
 {
-    // Rounded by truncating a value kept positive by a whole number of worlds; the
-    // estimates are halves, so the sums are exact.
-    constexpr int WORLDS = 4;
-    double fx = g.x + WORLDS * WORLD_W + 0.5, fy = g.y + WORLDS * WORLD_H + 0.5;
-    for (int m = 0; m < PATH_FRAMES; ++m, fx += g.vx, fy += g.vy) {
-        int x = static_cast<int>(fx) - WORLDS * WORLD_W;
-        if (g.saucer && (x < 0 || x >= WORLD_W || fx - 0.5 - WORLDS * WORLD_W < 0)) {
-            for (; m < PATH_FRAMES; ++m)
-                p->x[m] = -1;
-            return;
-        }
-        p->x[m] = wrapNear(x, WORLD_W);
-        p->y[m] = wrapNear(static_cast<int>(fy) - WORLDS * WORLD_H, WORLD_H);
-        int r = g.radius - 4 - static_cast<int>((g.spread + g.vspread * m) / 2);
-        p->r[m] = std::max(r, g.radius / 3);
-    }
+    int dx = std::abs(ax - bx), dy = std::abs(ay - by);
+    dx = std::min(dx, WORLD_W - dx);
+    dy = std::min(dy, WORLD_H - dy);
+    int d = std::max(dx, dy) - reach - 2;
+    if (d <= 0)
+        return 1;
+    if (close2 <= 0)
+        return PATH_FRAMES;
+    return std::max(1, (2 * d + close2 - 1) / close2);
 }
 
 // The nose the frames draw for each direction.
@@ -193,6 +284,77 @@ struct NoseTable {
 };
 const NoseTable NOSES;
 
+// The set of directions turned by `steps` (left for more than 0): d becomes d + steps.
+std::bitset<256> rotated(const std::bitset<256> &b, int steps)
+{
+    steps &= 255;
+    return steps == 0 ? b : (b << steps) | (b >> (256 - steps));
+}
+
+// The lowest member of a set that has one.
+int firstSet(const std::bitset<256> &b)
+{
+    const std::bitset<256> word{~std::uint64_t{0}};
+    for (int i = 0; i < 4; ++i)
+        if (std::uint64_t w = ((b >> (64 * i)) & word).to_ullong(); w != 0)
+            return 64 * i + std::countr_zero(w);
+    return -1;
+}
+
+} // namespace
+
+// A target's course for the frames ahead, m frames from now: its place (eighths, wrapped),
+// and the radius a shot must come within there, shrunk by how unsure the place is.  The
+// estimates are whole or half eighths, so twice them are whole numbers and every place is
+// exact: the rounded middle of the estimate moved on m frames.
+struct AceCourse {
+    int x2, y2;       // twice the place now, plus one (eighths, not wrapped)
+    int vx2, vy2;     // twice the velocity
+    int s2, vs2;      // twice how unsure the place and the velocity are
+    int radius;       // a shot against it, quarter units
+    int end;          // the first frame it is gone (the saucer off its edge), else PATH_FRAMES
+    double speed;     // eighths per frame
+
+    int x(int m) const { return wrapNear((x2 + vx2 * m) >> 1, WORLD_W); }
+    int y(int m) const { return wrapNear((y2 + vy2 * m) >> 1, WORLD_H); }
+    int unsure(int m) const { return (s2 + vs2 * m) / 4; }   // quarter units
+    int r(int m) const { return std::max(radius - 4 - unsure(m), radius / 3); }
+};
+
+namespace {
+
+AceCourse courseOf(const Target &g)
+{
+    AceCourse c{};
+    c.x2 = static_cast<int>(2 * g.x) + 1;
+    c.y2 = static_cast<int>(2 * g.y) + 1;
+    c.vx2 = static_cast<int>(2 * g.vx);
+    c.vy2 = static_cast<int>(2 * g.vy);
+    c.s2 = static_cast<int>(2 * g.spread);
+    c.vs2 = static_cast<int>(2 * g.vspread);
+    c.radius = g.radius;
+    c.speed = std::hypot(g.vx, g.vy);
+    c.end = PATH_FRAMES;
+    if (g.saucer) {
+        // It leaves at the edge it flies to, and is gone from then on.
+        for (int m = 0; m < PATH_FRAMES; ++m) {
+            int x = (c.x2 + c.vx2 * m) >> 1;
+            if (x < 0 || x >= WORLD_W || c.x2 - 1 + c.vx2 * m < 0) {
+                c.end = m;
+                break;
+            }
+        }
+    }
+    return c;
+}
+
+// The most the distance along either axis between a target and something moving at
+// (vx2, vy2) halves of an eighth a frame can shrink in a frame, in halves of an eighth.
+int closing(const AceCourse &c, double vx2, double vy2)
+{
+    return ceilInt(std::max(std::fabs(vx2 - c.vx2), std::fabs(vy2 - c.vy2)));
+}
+
 } // namespace
 
 AcePlayer::AcePlayer()
@@ -205,12 +367,13 @@ int AcePlayer::direction() const
     // The middle of the fitting directions, going round from a gap.
     if (dirs_.none())
         return 0;
-    int start = 0;
-    for (int d = 0; d < 256; ++d)
-        if (!dirs_[d] && dirs_[(d + 1) & 255]) {
-            start = (d + 1) & 255;
-            break;
-        }
+    // The first d from 1 on, round to 0, that fits after one that does not.
+    std::bitset<256> starts = dirs_ & ~rotated(dirs_, 1);
+    int start = starts.test(0) ? 0 : -1;
+    starts.reset(0);
+    if (starts.any())
+        start = firstSet(starts);
+    start = std::max(start, 0);
     int n = 0;
     while (n < 256 && dirs_[(start + n) & 255])
         ++n;
@@ -301,11 +464,7 @@ void AcePlayer::trackShip(const Scene &s, int dt)
             fit[d] = true;
     if (shipSeen_ && dt == 1) {
         int turn = (keys_ & KEY_LEFT) ? TURN_STEP : (keys_ & KEY_RIGHT) ? -TURN_STEP : 0;
-        std::bitset<256> turned;
-        for (int d = 0; d < 256; ++d)
-            if (dirs_[d])
-                turned[(d + turn) & 255] = true;
-        dirs_ = turned & fit;
+        dirs_ = rotated(dirs_, turn) & fit;
     } else {
         dirs_ &= fit;   // the direction is never reset: what fitted before still narrows it
     }
@@ -319,8 +478,9 @@ void AcePlayer::trackShip(const Scene &s, int dt)
 
 void AcePlayer::trackRocks(const Scene &s, int dt)
 {
+    AceTrack *rocks = rockTracks_[rockSide_];
     for (int i = 0; i < rockCount_; ++i)
-        rocks_[i].matched = false;
+        rocks[i].matched = false;
     // Pairs of an old track and a new sight, nearest first.
     struct Pair {
         double d;
@@ -329,14 +489,14 @@ void AcePlayer::trackRocks(const Scene &s, int dt)
     Pair pairs[SCENE_MAX_ROCKS * SCENE_MAX_ROCKS];
     int n = 0;
     for (int t = 0; t < rockCount_; ++t) {
-        const AceTrack &r = rocks_[t];
+        const AceTrack &r = rocks[t];
         double px = r.x + r.vx * dt, py = r.y + r.vy * dt;
         for (int k = 0; k < s.rockCount; ++k) {
             if (s.rocks[k].size != r.size)
                 continue;
             double ox = 8 * s.rocks[k].x + 3.5, oy = 8 * worldY(s.rocks[k].y) + 3.5;
-            double dx = std::fabs(unwrapNear(ox, px, WORLD_W) - px);
-            double dy = std::fabs(unwrapNear(oy, py, WORLD_H) - py);
+            double dx = std::fabs(halvesNear(ox, px, WORLD_W) - px);
+            double dy = std::fabs(halvesNear(oy, py, WORLD_H) - py);
             double bound = 24 + r.spread + (r.vspread + 2) * dt;
             if (dx <= bound && dy <= bound)
                 pairs[n++] = Pair{dx + dy, t, k};
@@ -352,22 +512,18 @@ void AcePlayer::trackRocks(const Scene &s, int dt)
         used[pairs[i].track] = true;
         trackOf[pairs[i].sight] = pairs[i].track;
     }
-    AceTrack next[SCENE_MAX_ROCKS];
+    AceTrack *next = rockTracks_[1 - rockSide_];
     for (int k = 0; k < s.rockCount; ++k) {
-        AceTrack t;
+        AceTrack &t = next[k];
         const SceneRock &sight = s.rocks[k];
         int sy = worldY(sight.y);
         bool fresh = trackOf[k] < 0;
         if (!fresh) {
-            t = rocks_[trackOf[k]];
-            AceAxis ax = t.ax, ay = t.ay;
-            if (axisSee(ax, sight.x, dt, WORLD_W) && axisSee(ay, sy, dt, WORLD_H)) {
-                t.ax = ax;
-                t.ay = ay;
+            copyTrack(rocks[trackOf[k]], &t);
+            if (axisSee(t.ax, sight.x, dt, WORLD_W) && axisSee(t.ay, sy, dt, WORLD_H))
                 t.seen += 1;
-            } else {
+            else
                 fresh = true;
-            }
         }
         if (fresh) {
             t.size = sight.size;
@@ -382,10 +538,9 @@ void AcePlayer::trackRocks(const Scene &s, int dt)
             t.vy = 0;
             t.vspread = 16;
         }
-        next[k] = t;
     }
     rockCount_ = s.rockCount;
-    std::copy(next, next + rockCount_, rocks_);
+    rockSide_ = 1 - rockSide_;
 }
 
 // The saucer: across at 2 units a frame, level or 2 units up or down, a new course on the
@@ -553,45 +708,169 @@ void AcePlayer::trackShots(const Scene &s, int dt)
     std::copy(next, next + n, shots_);
 }
 
-// The earliest frame m in which a shot can meet a target whose path is p: turned |i|
+namespace {
+
+constexpr double FAR_COPIES = WORLD_H;   // eighths: copies but the four nearest are no nearer
+
+// How many frames after this one a copy of a target stays farther than a shot can be met:
+// the farthest meeting grows by half a vector a frame, the copy comes nearer by the
+// target's speed at the most, and by 2 eighths for the rounding of its places.
+int framesBeyond(double dist, double most, double speed)
+{
+    double x = (dist - most - 2) / (VECTOR / 2 + speed);
+    return x > 0 ? ceilInt(x - 1e-9) - 1 : 0;
+}
+
+// A copy of a target within a shot's reach that needs more turns than the frame leaves
+// time for: how many frames after this one it still does.  In k frames its distance
+// changes by the target's speed and 2 eighths of rounding at the most, its bearing by at
+// most that much along a circle of the smallest distance, the window of turns around the
+// bearing widens as the distance shrinks, and the time left for turning grows by a frame
+// and by what the flight time shrinks.
+struct TooFewTurns {
+    double dist;       // eighths
+    double bearing;    // steps between the ship's direction and the copy's bearing, at least
+    double turnsLeft;  // the most turns that leave a flight time in reach, before rounding
+    int reach;         // eighths, never more in later frames
+
+    bool stillLate(double speed, int k) const
+    {
+        double moved = speed * k + 2;
+        double nearest = dist - moved;
+        if (nearest < 1)
+            return false;
+        double turned = moved / nearest * STEPS_PER_RADIAN;
+        double aw = std::min(64.0, reach / nearest * STEPS_PER_RADIAN + 2);
+        int fewestTurns = floorInt((bearing - turned - aw) / TURN_STEP);
+        int turnsThen = floorInt(turnsLeft + k * (1 + 2 * speed / VECTOR) + 4 / VECTOR + 1e-5);
+        return fewestTurns > turnsThen;
+    }
+
+    int frames(double speed) const
+    {
+        // A guess from the rates now, halved until it holds; every k below one that holds
+        // holds too.
+        double rate = 1 + 2 * speed / VECTOR + speed / std::max(dist, 1.0) * STEPS_PER_RADIAN / TURN_STEP;
+        double gap = (bearing - std::min(64.0, reach / std::max(dist, 1.0) * STEPS_PER_RADIAN + 2)) / TURN_STEP -
+                     turnsLeft;
+        int k = std::max(1, static_cast<int>(gap / rate));
+        while (k > 0 && !stillLate(speed, k))
+            k /= 2;
+        return k;
+    }
+};
+
+// A copy of a target within a shot's reach that needs fewer turns than the frame forces
+// (a shot fired later flies past it): how many frames after this one it still does.  The
+// same bounds as above, with the turn over k frames bounded along a line through the
+// nearest the copy can come in all of them, so that the test at the first and the last of
+// them holds for every one between.
+struct TooManyTurns {
+    double dist;        // eighths
+    double bearing;     // steps between the ship's direction and the copy's bearing, at most
+    double turnsFirst;  // the fewest turns that leave a flight time in reach, before rounding
+    double lastTurn;    // the fewest turns that leave a flight the shot's life: m - SHOT_FRAMES_MAX
+    int reach;          // eighths
+
+    bool stillPast(double speed, int kLast) const
+    {
+        double nearest = dist - speed * kLast - 2;
+        if (nearest < 1)
+            return false;
+        double aw = std::min(64.0, reach / nearest * STEPS_PER_RADIAN + 2);
+        auto mostTurns = [&](int k) { return (bearing + (speed * k + 2) / nearest * STEPS_PER_RADIAN + aw) / TURN_STEP; };
+        auto fewestByReach = [&](int k) { return turnsFirst + k * (1 - 2 * speed / VECTOR) - 4 / VECTOR - 1e-5; };
+        auto fewestByLife = [&](int k) { return lastTurn + k; };
+        return (mostTurns(1) <= fewestByReach(1) - 1 && mostTurns(kLast) <= fewestByReach(kLast) - 1) ||
+               (mostTurns(1) <= fewestByLife(1) - 1 && mostTurns(kLast) <= fewestByLife(kLast) - 1);
+    }
+
+    int frames(double speed) const
+    {
+        int k = ACE_PATH_FRAMES;
+        while (k > 0 && !stillPast(speed, k))
+            k /= 2;
+        return k;
+    }
+};
+
+} // namespace
+
+// The earliest frame m in which a shot can meet a target on course c: turned |i|
 // frames (left for i > 0), fired right after, flown j = m - |i| frames.  For each m only
 // the turns and flight times near the bearing and the distance of the target's place then
 // can meet it (a shot flies 0.75 + 0.5 j direction vectors from the ship); those are tested
-// exactly, by the rules' collision test on the places the game will compute.
-void AcePlayer::earliestMeeting(const AcePath &p, int px, int py, int dir, bool fireNow, int *hit, int *turns,
+// exactly, by the rules' collision test on the places the game will compute.  Frames in
+// which no copy of the target can be met that way are left out: those in which it is
+// beyond a shot's reach, and those in which it needs more turns than the time allows.
+void AcePlayer::earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, int *hit, int *turns,
                                 int *turnSign) const
 {
-    constexpr double STEPS_PER_RADIAN = 128 / 3.14159265358979323846;
-    constexpr double VECTOR = 127;   // eighths of a direction vector
-    for (int m = 1; m < ACE_PATH_FRAMES && m < *hit; ++m) {
-        if (p.x[m] < 0)
+    for (int m = 1; m < ACE_PATH_FRAMES && m < *hit;) {
+        if (m >= c.end)
             return;
-        int reach = 2 * p.r[m] + 2;   // eighths
+        const int tx = c.x(m), ty = c.y(m), tr = c.r(m);
+        int reach = 2 * tr + 2;   // eighths
         // Where a shot can be by frame m at the most, and the copies of the target's place
         // across the edges that lie within it.
         double most = VECTOR * (0.75 + 0.5 * std::min(m, SHOT_FRAMES_MAX)) + reach;
         double most2 = most * most;
-        int nx = wrapNear(p.x[m] - px + WORLD_W / 2, WORLD_W) - WORLD_W / 2;
-        int ny = wrapNear(p.y[m] - py + WORLD_H / 2, WORLD_H) - WORLD_H / 2;
+        int nx = wrapNear(tx - px + WORLD_W / 2, WORLD_W) - WORLD_W / 2;
+        int ny = wrapNear(ty - py + WORLD_H / 2, WORLD_H) - WORLD_H / 2;
         int xs[2] = {nx, nx < 0 ? nx + WORLD_W : nx - WORLD_W};
         int ys[2] = {ny, ny < 0 ? ny + WORLD_H : ny - WORLD_H};
+        // The frames after this one that no copy can be met in.
+        int quiet = framesBeyond(FAR_COPIES, most, c.speed);
         for (int ix = 0; ix < 2; ++ix)
             for (int iy = 0; iy < 2; ++iy) {
                 double dx = xs[ix], dy = ys[iy];
                 double d2 = dx * dx + dy * dy;
-                if (d2 > most2)
+                if (d2 > most2) {
+                    if (quiet > 0)
+                        quiet = std::min(quiet, framesBeyond(std::sqrt(d2), most, c.speed));
                     continue;
+                }
                 double dist = std::sqrt(d2);
                 double jr = 2 * dist / VECTOR - 1.5;
                 double jw = reach / (VECTOR / 2) + 1.5;
+                const int quietBefore = quiet;
+                quiet = 0;   // unless shown below
                 if (m - jr - jw > MAX_TURN_FRAMES)
                     continue;   // even the longest turn leaves the shot too long a flight
-                double bearing = std::atan2(dy, dx) * STEPS_PER_RADIAN;
                 double aw = std::min(64.0, reach / std::max(dist, 1.0) * STEPS_PER_RADIAN + 2);
+                // The turns that leave a flight time in reach, and a quick look whether
+                // the turns towards the bearing are among them.
+                int kMin = std::max({fireNow ? 0 : 1, ceilInt(m - jr - jw - 1e-6),
+                                     m - SHOT_FRAMES_MAX});
+                int kMax = std::min({MAX_TURN_FRAMES, floorInt(m - jr + jw + 1e-6), m - 1});
+                if (kMin > kMax)
+                    continue;
+                double rough = roughBearing(dy, dx) - dir;
+                rough -= 256 * floorInt((rough + 128) / 256);
+                if (std::fabs(rough) < 126) {
+                    int lo = std::max(-MAX_TURN_FRAMES, floorInt((rough - aw - 1) / TURN_STEP));
+                    int hi = std::min(MAX_TURN_FRAMES, ceilInt((rough + aw + 1) / TURN_STEP));
+                    int fewestTurns = lo > 0 ? lo : hi < 0 ? -hi : 0;
+                    int mostTurns = std::max(std::abs(lo), std::abs(hi));
+                    if (mostTurns < kMin) {
+                        if (quietBefore > 0)
+                            quiet = std::min(quietBefore, TooManyTurns{dist, std::fabs(rough) + 0.1, m - jr - jw,
+                                                                       static_cast<double>(m - SHOT_FRAMES_MAX), reach}
+                                                              .frames(c.speed));
+                        continue;
+                    }
+                    if (fewestTurns > kMax) {
+                        if (quietBefore > 0)
+                            quiet = std::min(quietBefore,
+                                             TooFewTurns{dist, std::fabs(rough) - 0.1, m - jr + jw, reach}.frames(c.speed));
+                        continue;
+                    }
+                }
+                double bearing = std::atan2(dy, dx) * STEPS_PER_RADIAN;
                 double diff = bearing - dir;
-                diff -= 256 * std::floor((diff + 128) / 256);
-                int iLo = std::max(-MAX_TURN_FRAMES, static_cast<int>(std::floor((diff - aw) / TURN_STEP)));
-                int iHi = std::min(MAX_TURN_FRAMES, static_cast<int>(std::ceil((diff + aw) / TURN_STEP)));
+                diff -= 256 * floorInt((diff + 128) / 256);
+                int iLo = std::max(-MAX_TURN_FRAMES, floorInt((diff - aw) / TURN_STEP));
+                int iHi = std::min(MAX_TURN_FRAMES, ceilInt((diff + aw) / TURN_STEP));
                 for (int i = iLo; i <= iHi; ++i) {
                     int k = std::abs(i);
                     if (k == 0 && !fireNow)
@@ -603,7 +882,7 @@ void AcePlayer::earliestMeeting(const AcePath &p, int px, int py, int dir, bool 
                     shotStart(px, py, (dir + i * TURN_STEP) & 255, &sx, &sy, &vx, &vy);
                     sx = wrapNear(sx + (j - 1) * vx, WORLD_W);
                     sy = wrapNear(sy + (j - 1) * vy, WORLD_H);
-                    if (hits(sx, sy, p.x[m], p.y[m], p.r[m])) {
+                    if (hits(sx, sy, tx, ty, tr)) {
                         *hit = m;
                         *turns = k;
                         *turnSign = i > 0 ? 1 : i < 0 ? -1 : 0;
@@ -611,6 +890,7 @@ void AcePlayer::earliestMeeting(const AcePath &p, int px, int py, int dir, bool 
                     }
                 }
             }
+        m += 1 + quiet;
     }
 }
 
@@ -626,64 +906,75 @@ int AcePlayer::decide(const Scene &s)
         if (shots_[i].mine)
             ++mineInFlight;
 
-    // Everything that can be hit, and when it would hit the ship.
+    // Everything that can be hit, its course, and when it would hit the ship.  Frames in
+    // which it cannot come near are left out.
     Target targets[SCENE_MAX_ROCKS + 1];
+    AceCourse courses[SCENE_MAX_ROCKS + 1];
     int nt = 0;
+    const AceTrack *rocks = rockTracks_[rockSide_];
     for (int i = 0; i < rockCount_; ++i) {
-        const AceTrack &r = rocks_[i];
+        const AceTrack &r = rocks[i];
         Target t{r.x, r.y, r.vx, r.vy, r.spread, r.vspread, SHOT_VS_ROCK[r.size], 0, 0, false, i};
-        const Path &p = paths_[nt];
-        makePath(t, &paths_[nt]);
-        for (int m = 1; m <= THREAT_HORIZON; ++m) {
-            int margin = 8 + static_cast<int>((r.spread + r.vspread * m) / 2);
-            if (hits(px, py, p.x[m], p.y[m], SHIP_VS_ROCK[r.size] + margin)) {
+        const AceCourse &c = courses[nt] = courseOf(t);
+        const int close = closing(c, 0, 0);
+        const int reach = 2 * (SHIP_VS_ROCK[r.size] + 8 + c.unsure(THREAT_HORIZON)) + 1;
+        for (int m = 1; m <= THREAT_HORIZON;) {
+            int tx = c.x(m), ty = c.y(m);
+            if (hits(px, py, tx, ty, SHIP_VS_ROCK[r.size] + 8 + c.unsure(m))) {
                 t.threat = m;
                 break;
             }
+            m += framesApart(px, py, tx, ty, reach, close);
         }
         targets[nt++] = t;
     }
     if (saucer_) {
         const AceTrack &u = saucerTrack_;
         Target t{u.x, u.y, u.vx, u.vy, u.spread, u.vspread, SHOT_VS_SAUCER[u.size], 0, 0, true, -1};
-        const Path &p = paths_[nt];
-        makePath(t, &paths_[nt]);
-        for (int m = 1; m <= THREAT_HORIZON; ++m) {
-            if (p.x[m] < 0)
-                break;
-            if (hits(px, py, p.x[m], p.y[m], SAUCER_VS_SHIP[u.size] + 16 + static_cast<int>(u.vspread * m / 2))) {
+        const AceCourse &c = courses[nt] = courseOf(t);
+        const int close = closing(c, 0, 0);
+        const int reach = 2 * (SAUCER_VS_SHIP[u.size] + 16 + c.vs2 * THREAT_HORIZON / 4) + 1;
+        for (int m = 1; m <= THREAT_HORIZON && m < c.end;) {
+            int tx = c.x(m), ty = c.y(m);
+            if (hits(px, py, tx, ty, SAUCER_VS_SHIP[u.size] + 16 + c.vs2 * m / 4)) {
                 t.threat = m;
                 break;
             }
+            m += framesApart(px, py, tx, ty, reach, close);
         }
         targets[nt++] = t;
     }
 
-    const Path *paths = paths_;
-
-    // Our shots in flight: which target each will take, and when.
+    // Our shots in flight: which target each will take, and when (the first meeting; at
+    // the same frame the target listed first).
     int claimedAt[SCENE_MAX_ROCKS + 1];
     std::fill(claimedAt, claimedAt + nt, 0);
     for (int i = 0; i < shotCount_; ++i) {
         const AceShot &sh = shots_[i];
         if (!sh.mine)
             continue;
-        int left = sh.life - static_cast<int>(clock_ - sh.born);
-        for (int m = 1; m <= left; ++m) {
-            int sx = wrap(static_cast<int>(std::lround(sh.x + sh.vx * m)), WORLD_W);
-            int sy = wrap(static_cast<int>(std::lround(sh.y + sh.vy * m)), WORLD_H);
-            int hit = -1;
-            for (int t = 0; t < nt && hit < 0; ++t) {
-                const Path &p = paths[t];
-                if (claimedAt[t] == 0 && m < PATH_FRAMES && p.x[m] >= 0 &&
-                    hits(sx, sy, p.x[m], p.y[m], targets[t].radius - 6))
+        int left = std::min(sh.life - static_cast<int>(clock_ - sh.born), PATH_FRAMES - 1);
+        int first = left + 1, hit = -1;
+        for (int t = 0; t < nt; ++t) {
+            if (claimedAt[t] != 0)
+                continue;
+            const AceCourse &c = courses[t];
+            const int radius = targets[t].radius - 6;
+            const int close = closing(c, 2 * sh.vx, 2 * sh.vy);
+            for (int m = 1; m < first && m < c.end;) {
+                int sx = wrapNear(roundHalfAway(sh.x + sh.vx * m), WORLD_W);
+                int sy = wrapNear(roundHalfAway(sh.y + sh.vy * m), WORLD_H);
+                int tx = c.x(m), ty = c.y(m);
+                if (hits(sx, sy, tx, ty, radius)) {
+                    first = m;
                     hit = t;
-            }
-            if (hit >= 0) {
-                claimedAt[hit] = m;
-                break;
+                    break;
+                }
+                m += framesApart(sx, sy, tx, ty, 2 * radius + 1, close);
             }
         }
+        if (hit >= 0)
+            claimedAt[hit] = first;
     }
 
     // The danger that only a jump escapes: something hits the ship next frame and no
@@ -715,7 +1006,7 @@ int AcePlayer::decide(const Scene &s)
         else if (g.threat > 0)
             g.cost = -300 + 3 * g.threat;
         else
-            g.cost = rocks_[g.index].size == SMALL ? -10 : 0;
+            g.cost = rocks[g.index].size == SMALL ? -10 : 0;
     }
 
     // For every target the earliest meeting of a shot and it: turn k frames (left or
@@ -744,7 +1035,7 @@ int AcePlayer::decide(const Scene &s)
         if (bestTarget >= 0)
             hitBest = std::min(hitBest, static_cast<int>(std::ceil(bestCost - g.cost)));
         int kBest = -1, turnBest = 0;
-        earliestMeeting(paths[t], px, py, dir, fireReady && mineInFlight < MAX_SHIP_SHOTS, &hitBest, &kBest,
+        earliestMeeting(courses[t], px, py, dir, fireReady && mineInFlight < MAX_SHIP_SHOTS, &hitBest, &kBest,
                         &turnBest);
         if (kBest < 0)
             continue;
@@ -762,17 +1053,23 @@ int AcePlayer::decide(const Scene &s)
     // Whether a shot fired now, in the present direction, meets any target on the way.
     bool fireNowHits = false;
     if (bestTarget >= 0 && bestK > 0 && fireReady && mineInFlight < MAX_SHIP_SHOTS - 1) {
-        int sx, sy, vx, vy;
-        shotStart(px, py, dir, &sx, &sy, &vx, &vy);
+        int sx0, sy0, vx, vy;
+        shotStart(px, py, dir, &sx0, &sy0, &vx, &vy);
         int life = lifeOfShot(clock_ + 1);
-        for (int j = 1; j <= life && !fireNowHits; ++j) {
-            for (int t = 0; t < nt && !fireNowHits; ++t) {
-                const Path &p = paths[t];
-                if (targets[t].cost != -1 && p.x[j] >= 0 && hits(sx, sy, p.x[j], p.y[j], p.r[j]))
+        for (int t = 0; t < nt && !fireNowHits; ++t) {
+            if (targets[t].cost == -1)
+                continue;
+            const AceCourse &c = courses[t];
+            const int close = closing(c, 2 * vx, 2 * vy);
+            for (int j = 1; j <= life && j < c.end;) {
+                int sx = wrapNear(sx0 + (j - 1) * vx, WORLD_W), sy = wrapNear(sy0 + (j - 1) * vy, WORLD_H);
+                int tx = c.x(j), ty = c.y(j), tr = c.r(j);
+                if (hits(sx, sy, tx, ty, tr)) {
                     fireNowHits = true;
+                    break;
+                }
+                j += framesApart(sx, sy, tx, ty, 2 * tr + 1, close);
             }
-            sx = wrapNear(sx + vx, WORLD_W);
-            sy = wrapNear(sy + vy, WORLD_H);
         }
     }
 

@@ -54,12 +54,9 @@ struct AceShot {
     bool matched;
 };
 
-// A target's places for the frames ahead (eighths, wrapped), and the radius a shot must
-// come within there, shrunk by how unsure the place is; x -1 where it is gone.
+// How far ahead the decision follows a target: the longest turn and the longest flight.
 constexpr int ACE_PATH_FRAMES = 118;
-struct AcePath {
-    int x[ACE_PATH_FRAMES], y[ACE_PATH_FRAMES], r[ACE_PATH_FRAMES];
-};
+struct AceCourse;   // a target's course for the frames ahead (ace.cpp)
 
 class AcePlayer {
 public:
@@ -87,7 +84,7 @@ private:
     void trackShots(const Scene &s, int dt);
     void trackShip(const Scene &s, int dt);
     int decide(const Scene &s);
-    void earliestMeeting(const AcePath &p, int px, int py, int dir, bool fireNow, int *hit, int *turns,
+    void earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, int *hit, int *turns,
                          int *turnSign) const;
 
     AceCounts counts_;
@@ -100,7 +97,10 @@ private:
     int scoreWraps_ = 0;          // times this game's score went past 99,990
 
     int rockCount_ = 0;
-    AceTrack rocks_[SCENE_MAX_ROCKS];
+    // The asteroids' tracks: this frame's are rockTracks_[rockSide_], the other side is
+    // where the next frame's are made.
+    AceTrack rockTracks_[2][SCENE_MAX_ROCKS];
+    int rockSide_ = 0;
     bool saucer_ = false;
     AceTrack saucerTrack_{};
     int shotCount_ = 0;
@@ -112,5 +112,4 @@ private:
     int shipX_ = 0, shipY_ = 0;   // eighths
     int lowX_ = -1, lowY_ = -1;   // the low bytes a jump keeps
     std::bitset<256> dirs_;       // the directions that fit
-    AcePath paths_[SCENE_MAX_ROCKS + 1];   // the decision's scratch: every target's path
 };

@@ -328,6 +328,42 @@ TEST_F(MameBridge, RealPlayerPlaysTheTestProgramInLockStep)
     EXPECT_GE(r["games"].size(), 1u);
 }
 
+// The ace against the bridge in lock step, on a port the system gave the bridge: it reads
+// the test program's frames as it reads the game's, answers every one with a request the
+// bridge takes (none ignored) until the bridge stops by itself, waits on, and at SIGINT
+// ends with its report.
+TEST_F(MameBridge, AcePlaysTheTestProgramInLockStep)
+{
+    if (*ACE_PROGRAM == '\0')
+        GTEST_SKIP() << "asteroids-ace is not built here";
+    constexpr int FRAMES = 700;
+    Bridge bridge = startBridge("ace", {"--lockstep", "--frames", std::to_string(FRAMES)});
+    ASSERT_NE(bridge.process, nullptr) << bridge.err();
+    std::string aceErr = bridge.dir + "/ace.err";
+    ChildProcess ace({ACE_PROGRAM, "127.0.0.1", "--port", std::to_string(bridge.port)}, bridge.dir + "/ace.out",
+                     aceErr);
+    int bridgeCode = bridge.process->wait(600);
+    EXPECT_EQ(bridgeCode, 0) << bridge.err();
+    EXPECT_TRUE(ace.running()) << readFile(aceErr);
+    ace.signal(SIGINT);
+    EXPECT_EQ(ace.wait(60), 0) << readFile(aceErr);
+
+    std::string report = readFile(aceErr);
+    std::smatch counts, actions;
+    ASSERT_TRUE(std::regex_search(report, counts, std::regex("frames ([0-9]+), missed ([0-9]+), unreadable ([0-9]+)")))
+        << report;
+    ASSERT_TRUE(std::regex_search(report, actions, std::regex("shots ([0-9]+), hyperspace ([0-9]+)"))) << report;
+    EXPECT_GT(std::stoi(counts[1]), FRAMES / 2) << report;
+    EXPECT_EQ(std::stoi(counts[3]), 0) << "the test program's frames are read as the game's\n" << report;
+    EXPECT_GT(std::stoi(actions[1]), 0) << "it shoots at the test program's asteroids\n" << report;
+
+    nlohmann::json r = bridge.report();
+    ASSERT_FALSE(r.is_discarded()) << bridge.out();
+    EXPECT_EQ(r["ignored_datagrams"], 0) << "every request of the ace's is one the bridge takes";
+    EXPECT_EQ(r["frames_sent"].get<int>(), FRAMES);
+    EXPECT_GE(r["requests"].get<int>(), FRAMES);
+}
+
 // Errors before MAME serves: each gives one message that names what is wrong, and its code.
 struct ErrorCase {
     const char *id;
