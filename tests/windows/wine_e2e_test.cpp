@@ -83,6 +83,9 @@ int runWineTool(const std::vector<std::string> &argv, const std::string &name, s
 // about setting it up never mix with the player's console output), and one Wine server
 // kept for all the runs: started afresh for each, Wine would boot its services each time.
 // The server stays ten seconds after its last program, so a crashed test leaves nothing.
+// A prefix given in WINEPREFIX may serve other test programs at the same time (ctest -j):
+// its server may be running already (then starting another one fails, harmlessly), and it
+// is left to end by itself; a prefix of this program's own is removed with its server.
 class WineEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
@@ -98,16 +101,20 @@ public:
             setenv("WINEPREFIX", prefix_.c_str(), 1);
         }
         std::string errors;
-        ASSERT_EQ(runWineTool({wineServer(), "-p10"}, "wineserver", &errors), 0) << errors;
+        int started = runWineTool({wineServer(), "-p10"}, "wineserver", &errors);
+        if (!prefix_.empty()) {
+            ASSERT_EQ(started, 0) << errors;
+        }
         ASSERT_EQ(runWineTool({wineLoader(), "wineboot", "--init"}, "wineboot", &errors), 0) << errors;
     }
 
     void TearDown() override
     {
+        if (prefix_.empty())
+            return;
         std::string errors;
         runWineTool({wineServer(), "-k"}, "wineserver-stop", &errors);
-        if (!prefix_.empty())
-            std::filesystem::remove_all(prefix_);
+        std::filesystem::remove_all(prefix_);
     }
 
 private:
