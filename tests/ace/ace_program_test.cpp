@@ -2,11 +2,13 @@
 // server in lock step its keys are the arena's, and against a server of the test's own it
 // ends or waits on bad input as the player does
 #include "arena.h"
+#include "support/lockstep_keys.h"
 #include "support/loopback.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/programs.h"
 #include "net/udp.h"
+#include "wire/wire.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -25,35 +27,17 @@ TEST(AceProgram, LockStepKeysAreTheArenas)
 {
     constexpr int FRAMES = 3000;
     const std::string dir = freshTestDir("ace-same-cycle");
-    const std::string recordPath = dir + "/run.rec";
-    OwnAddressProcess server = startOnOwnAddress(
-        [&](const std::string &address) {
-            return std::vector<std::string>{SERVER_PROGRAM, "--bind", address, "--port", "1979", "--lockstep",
-                                            "--seed", "21", "--frames", std::to_string(FRAMES), "--record",
-                                            recordPath};
+    LockStepGame game = playLockStep(
+        dir, "ace", 21, FRAMES,
+        [](const std::string &address) {
+            return std::vector<std::string>{ACE_PROGRAM, address, "--port", std::to_string(LINK_PORT)};
         },
-        dir + "/server.out", dir + "/server.err");
-    ASSERT_NE(server.process, nullptr) << "the server did not start: " << server.failure;
-    ChildProcess ace({ACE_PROGRAM, server.address, "--port", "1979"}, dir + "/ace.out", dir + "/ace.err");
-    EXPECT_EQ(server.process->wait(300), 0);
-    ace.signal(SIGTERM);
-    EXPECT_EQ(ace.wait(60), 0);
-
-    std::string recording = readFile(recordPath);
-    constexpr size_t HEADER = 16, RECORD = 1042;
-    ASSERT_EQ(recording.size(), HEADER + FRAMES * RECORD);
-    std::vector<int> recorded;
-    for (size_t i = 0; i < FRAMES; ++i)
-        recorded.push_back(static_cast<unsigned char>(recording[HEADER + i * RECORD]));
+        SIGTERM);
+    EXPECT_EQ(game.exitCode, 0);
 
     std::vector<int> arena;
     RunResult result = playRun(ArenaPlayer::Ace, 21, FRAMES, nullptr, [&](int, int k) { arena.push_back(k); });
-    ASSERT_EQ(arena.size(), recorded.size());
-    int differing = 0;
-    for (size_t i = 0; i < arena.size(); ++i)
-        if (arena[i] != recorded[i] && differing++ < 5)
-            ADD_FAILURE() << "frame " << i + 1 << ": arena keys " << arena[i] << ", server recorded " << recorded[i];
-    EXPECT_EQ(differing, 0);
+    expectSameKeys(arena, game.keys);
     EXPECT_GT(result.shots, 0);
     EXPECT_GT(result.score, 0);
     std::string err = readFile(dir + "/ace.err");
@@ -65,7 +49,7 @@ TEST(AceProgram, LockStepKeysAreTheArenas)
 struct OwnServer {
     std::string address;
     int socket = UDP_INVALID;
-    OwnServer() { socket = bindOwnLoopback(1979, &address); }
+    OwnServer() { socket = bindOwnLoopback(LINK_PORT, &address); }
     ~OwnServer() { udpClose(socket); }
 
     // The next request within a generous bound; false when none came.

@@ -1,8 +1,8 @@
 // arena_test.cpp -- the arena: seeded runs repeat exactly, and its player is the real program's
 #include "arena.h"
-#include "display/recording.h"
 #include "game/random.h"
 #include "support/process.h"
+#include "support/lockstep_keys.h"
 #include "support/loopback.h"
 #include "support/case_id.h"
 #include "support/programs.h"
@@ -99,36 +99,13 @@ TEST(Arena, RealPlayerOutscoresEveryBaseline)
 TEST(Arena, PlayerIsTheRealProgramsCycle)
 {
     constexpr int FRAMES = 2500;
-    const std::string dir = freshTestDir("arena-same-cycle");
-    const std::string recordPath = dir + "/run.rec";
-    OwnAddressProcess server = startOnOwnAddress(
-        [&](const std::string &address) {
-            return std::vector<std::string>{SERVER_PROGRAM, "--bind", address, "--port", "1979", "--lockstep",
-                                            "--seed", "21", "--frames", std::to_string(FRAMES), "--record",
-                                            recordPath};
-        },
-        dir + "/server.out", dir + "/server.err");
-    ASSERT_NE(server.process, nullptr) << "the server did not start: " << server.failure;
-    ChildProcess player({PLAYER_PROGRAM, server.address}, dir + "/player.out", dir + "/player.err");
-    EXPECT_EQ(server.process->wait(300), 0);
-    player.signal(SIGKILL);
-    player.wait(60);
-
-    std::string recording = readFile(recordPath);
-    constexpr size_t HEADER = RECORD_HEADER_SIZE, RECORD = RECORD_SIZE;
-    ASSERT_EQ(recording.size(), HEADER + FRAMES * RECORD);
-    std::vector<int> recorded;
-    for (size_t i = 0; i < FRAMES; ++i)
-        recorded.push_back(static_cast<unsigned char>(recording[HEADER + i * RECORD]));
+    LockStepGame game = playLockStep(
+        freshTestDir("arena-same-cycle"), "player", 21, FRAMES,
+        [](const std::string &address) { return std::vector<std::string>{PLAYER_PROGRAM, address}; }, SIGKILL);
 
     std::vector<int> arena;
     playRun(ArenaPlayer::Real, 21, FRAMES, nullptr, [&](int, int k) { arena.push_back(k); });
-    ASSERT_EQ(arena.size(), recorded.size());
-    int differing = 0;
-    for (size_t i = 0; i < arena.size(); ++i)
-        if (arena[i] != recorded[i] && differing++ < 5)
-            ADD_FAILURE() << "frame " << i + 1 << ": arena keys " << arena[i] << ", server recorded " << recorded[i];
-    EXPECT_EQ(differing, 0);
+    expectSameKeys(arena, game.keys);
     EXPECT_NE(std::count(arena.begin(), arena.end(), 0x40), static_cast<long>(arena.size())) << "the player pressed keys";
 }
 
