@@ -77,18 +77,4 @@ void BM_Ace_CycleOnPlay(benchmark::State &state)
 }
 BENCHMARK(BM_Ace_CycleOnPlay)->MinTime(2.0);
 
-// One thousand frames of a seeded run in the arena, the ace answering: compare
-// items_per_second with BM_Arena_RealPlayer.
-void BM_Arena_Ace(benchmark::State &state)
-{
-    constexpr int FRAMES = 1000;
-    std::uint32_t seed = 1;
-    for (auto _ : state) {
-        RunResult r = playRun(ArenaPlayer::Ace, seed++, FRAMES);
-        benchmark::DoNotOptimize(r.score);
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * FRAMES);
-}
-BENCHMARK(BM_Arena_Ace)->Unit(benchmark::kMillisecond);
-
 } // namespace
