@@ -77,7 +77,7 @@ TEST(Games, SeedsOfOneGamePlayIt)
     EXPECT_NE(framesOf(1, 3000), framesOf(2, 3000));
 }
 
-struct SeedCase {
+struct SeedsTextCase {
     const char *id;
     const char *text;
     std::uint32_t first;
@@ -87,7 +87,7 @@ struct SeedCase {
 };
 
 // The --seeds texts, with --first-seed and --distinct.
-const SeedCase SEED_CASES[] = {
+const SeedsTextCase SEEDS_TEXTS[] = {
     {"count", "4", 1, false, {1, 2, 3, 4}, 0},
     {"count from first seed", "3", 100, false, {100, 101, 102}, 0},
     {"range", "7-9", 1, false, {7, 8, 9}, 0},
@@ -107,7 +107,7 @@ const SeedCase SEED_CASES[] = {
 
 TEST(Games, SeedChoices)
 {
-    for (const SeedCase &c : SEED_CASES) {
+    for (const SeedsTextCase &c : SEEDS_TEXTS) {
         std::vector<std::uint32_t> seeds;
         std::string error;
         bool ok = arenaSeedsFromText(c.text, c.first, c.distinct, &seeds, &error);

@@ -12,12 +12,12 @@
 
 namespace {
 
-struct Outcome {
+struct ReportRun {
     int code;
     std::string out, err;
 };
 
-Outcome run(const std::string &dir, const std::string &name, std::vector<std::string> args)
+ReportRun run(const std::string &dir, const std::string &name, std::vector<std::string> args)
 {
     args.insert(args.begin(), ARENA_PROGRAM);
     ChildProcess arena(args, dir + "/" + name + ".out", dir + "/" + name + ".err");
@@ -69,7 +69,7 @@ TEST(ArenaReport, EveryLinkOfThePageLeadsToAReplayBesideIt)
         std::vector<std::string> args = {"report"};
         args.insert(args.end(), c.files.begin(), c.files.end());
         args.insert(args.end(), {"-o", out + "/report.html", "--replay-frames", "600"});
-        Outcome o = run(dir, c.name, args);
+        ReportRun o = run(dir, c.name, args);
         ASSERT_EQ(o.code, 0) << o.err;
         EXPECT_NE(o.err.find("replay pages in " + out + "/replays, written in"), std::string::npos) << o.err;
         std::string html = readFile(out + "/report.html");
@@ -115,7 +115,7 @@ TEST(ArenaReport, ResultsItCannotShowAreRefused)
         std::vector<std::string> args = {"report"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         args.insert(args.end(), {"-o", dir + "/out/report.html"});
-        Outcome o = run(dir, "refused", args);
+        ReportRun o = run(dir, "refused", args);
         EXPECT_EQ(o.code, c.code);
         EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
         EXPECT_FALSE(std::filesystem::exists(dir + "/out/report.html"));

@@ -20,13 +20,7 @@
 
 namespace {
 
-// Table cases show as their ids in test output.
-template <typename Case>
-    requires requires(const Case &c) { c.id; }
-void PrintTo(const Case &c, std::ostream *out)
-{
-    *out << c.id;
-}
+using case_print::PrintTo;
 
 constexpr double SHIP_X = 500;
 constexpr double SHIP_Y = 500;

@@ -8,15 +8,11 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// A namespace of its own: the test program compiles its files as one.
 namespace {
+namespace target_cases {
 
-// Table cases show as their ids in test output.
-template <typename Case>
-    requires requires(const Case &c) { c.id; }
-void PrintTo(const Case &c, std::ostream *out)
-{
-    *out << c.id;
-}
+using case_print::PrintTo;
 
 constexpr double SHIP_X = 300;
 constexpr double SHIP_Y = 512;
@@ -218,4 +214,5 @@ INSTANTIATE_TEST_SUITE_P(
                     {{TAG_SHOT, 10, 0, 1, 5, 0}, {TAG_SHOT, 20, 0, 0, 0, 0}}, -1}),
     caseId);
 
+} // namespace target_cases
 } // namespace

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 struct CaseIdName {
@@ -18,3 +19,14 @@ struct CaseIdName {
 };
 
 inline constexpr CaseIdName caseId{};
+
+// A failure's message shows a table case by its id too, where the file says
+// `using case_print::PrintTo;` in the namespace of its cases.
+namespace case_print {
+template <typename Case>
+    requires requires(const Case &c) { c.id; }
+void PrintTo(const Case &c, std::ostream *out)
+{
+    *out << c.id;
+}
+} // namespace case_print
