@@ -108,6 +108,19 @@ TEST(ArenaScale, TheTableIsTheSameFromOneProcessOrThreeWorkers)
     EXPECT_EQ(three.json, one.json);
 }
 
+// Where standard error is a log rather than a terminal, progress comes as a line at each
+// tenth of the frames played (the workers report every 1,024 frames).
+TEST(ArenaScale, ProgressInALogIsALineAtEachTenth)
+{
+    const std::string dir = freshTestDir("arena-scale-progress");
+    Outcome o = runArena(dir, "progress", {}, {"--seeds", "1", "--frames", "4096", "-p", "spin", "--jobs", "1"});
+    ASSERT_EQ(o.code, 0) << o.err;
+    for (const char *line : {"asteroids-arena:  25%  1024 of 4096 frames", "asteroids-arena:  50%  2048 of 4096 frames",
+                             "asteroids-arena:  75%  3072 of 4096 frames"})
+        EXPECT_NE(o.err.find(line), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find('\r'), std::string::npos) << "a bar drawn in place into a log";
+}
+
 // The same from three MPI ranks: rank 0 writes what one process writes.
 TEST(ArenaScale, TheTableIsTheSameFromThreeRanks)
 {

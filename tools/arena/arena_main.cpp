@@ -24,41 +24,52 @@ namespace {
 
 constexpr int DEFAULT_FRAMES = 37000;  // one run of 602 seconds at 61.5 frames per second
 
-// A progress bar on standard error, redrawn in place at most ten times a second: the
+// Progress on standard error: on a terminal a bar redrawn in place at most ten times a
+// second, elsewhere (a log file, a pipe) a line at each tenth of the frames; both give the
 // frames played by all workers and the time still to go at the pace so far.
 class ProgressBar {
 public:
-    ProgressBar(long long totalFrames, bool shown) : total_(totalFrames), shown_(shown), start_(hostNowNs()) {}
+    enum class Style { None, Bar, Lines };
+    ProgressBar(long long totalFrames, Style style) : total_(totalFrames), style_(style), start_(hostNowNs()) {}
     void update(long long done)
     {
         long long now = hostNowNs();
-        if (!shown_ || now - drawn_ < 100000000LL)
+        long long total = total_ > 0 ? total_ : 1;
+        int tenth = static_cast<int>(10 * std::min(done, total) / total);
+        if (style_ == Style::None || (style_ == Style::Bar && now - drawn_ < 100000000LL) ||
+            (style_ == Style::Lines && tenth <= tenth_))
             return;
         drawn_ = now;
-        long long total = total_ > 0 ? total_ : 1;
-        int width = 30;
-        int filled = static_cast<int>(width * std::min(done, total) / total);
+        tenth_ = tenth;
         double seconds = static_cast<double>(now - start_) / 1e9;
         char left[32] = "";
         if (done > 0 && seconds > 1) {
             long long rest = static_cast<long long>(seconds * static_cast<double>(total - done) / static_cast<double>(done));
             std::snprintf(left, sizeof left, "%lld:%02lld:%02lld left", rest / 3600, rest / 60 % 60, rest % 60);
         }
+        if (style_ == Style::Lines) {
+            std::fprintf(stderr, "asteroids-arena: %3lld%%  %lld of %lld frames%s%s\n", 100 * done / total, done, total_,
+                         left[0] ? "  " : "", left);
+            return;
+        }
+        int width = 30;
+        int filled = static_cast<int>(width * std::min(done, total) / total);
         std::fprintf(stderr, "\r[%s%s] %3lld%%  %lld of %lld frames  %s ", std::string(filled, '#').c_str(),
                      std::string(width - filled, ' ').c_str(), 100 * done / total, done, total_, left);
         std::fflush(stderr);
     }
     void finish()
     {
-        if (shown_)
+        if (style_ == Style::Bar)
             std::fprintf(stderr, "\r%100s\r", "");
     }
 
 private:
     long long total_;
-    bool shown_;
+    Style style_;
     long long start_;
     long long drawn_ = 0;
+    int tenth_ = 0;  // the last tenth written as a line
 };
 
 // The runs' score distributions, one panel per player.
@@ -150,7 +161,10 @@ int playTable(const TableRequest &t, bool mpi, int rank, int ranks)
 
     // Play: over the ranks of an MPI job, or on this machine's worker processes.
     long long totalFrames = static_cast<long long>(t.frames) * static_cast<long long>(tasks.size());
-    ProgressBar bar(totalFrames, rank == 0 && !t.quiet && hostStderrIsTerminal());
+    ProgressBar::Style style = rank != 0 || t.quiet       ? ProgressBar::Style::None
+                               : hostStderrIsTerminal() ? ProgressBar::Style::Bar
+                                                        : ProgressBar::Style::Lines;
+    ProgressBar bar(totalFrames, style);
     auto progress = [&](long long done) { bar.update(done); };
     long long startNs = hostNowNs();
     std::vector<RunResult> runs;
@@ -252,7 +266,7 @@ int main(int argc, char **argv)
         ->check(CLI::Range(1, 3600));
     app.add_option("--json", table.json, "also write the results as JSON to this file (- for standard output)");
     app.add_option("--plot", table.plot, "draw each player's scores to FILE.svg or FILE.png");
-    app.add_flag("-q,--quiet", table.quiet, "no progress bar");
+    app.add_flag("-q,--quiet", table.quiet, "no progress (bar or lines)");
 
     CompareRequest compare;
     std::vector<std::string> files;
