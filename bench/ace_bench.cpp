@@ -1,6 +1,6 @@
 // ace_bench.cpp -- the ace's cycle on frames of real play, and its arena throughput
 #include "ace/ace.h"
-#include "arena.h"
+#include "arena/arena.h"
 #include "game/game.h"
 
 #include <algorithm>

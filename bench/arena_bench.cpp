@@ -1,5 +1,5 @@
 // arena_bench.cpp -- the arena's throughput: frames per second of the model and the real player
-#include "arena.h"
+#include "arena/arena.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,7 +16,7 @@ T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 
 # The run: the server in lock step, recording, stops after LAST + 1 frames; the ace plays it.
-"$BUILD/server/asteroids-server" --bind 127.0.29.1 --port 19790 --lockstep --seed 21 \
+"$BUILD/tools/server/asteroids-server" --bind 127.0.29.1 --port 19790 --lockstep --seed 21 \
     --frames $((LAST + 1)) --record "$T/run.rec" >"$T/server.log" 2>&1 &
 SERVER=$!
 sleep 0.5

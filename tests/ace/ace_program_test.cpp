@@ -1,7 +1,7 @@
 // ace_program_test.cpp -- the asteroids-ace program over loopback UDP: against the real
 // server in lock step its keys are the arena's, and against a server of the test's own it
 // ends or waits on bad input as the player does
-#include "arena.h"
+#include "arena/arena.h"
 #include "support/lockstep_keys.h"
 #include "support/loopback.h"
 #include "support/files.h"

@@ -124,7 +124,8 @@ TEST(ArenaProgram, AProgramThatFailsEndsOnlyItsOwnRun)
     if (std::string(PYTHON3_PROGRAM).empty())
         GTEST_SKIP() << "no python3: the programs that play a while are written in it";
     const std::string dir = freshTestDir("arena-program-fails");
-    const std::string marker = "marker-" + dir.substr(dir.find_last_of('/') + 1);
+    // The folder's whole path: a test run of another checkout has a folder of this name too.
+    const std::string marker = "marker:" + dir;
     // A player of 50 frames: then it does `after`.
     auto fifty = [&](const std::string &after) {
         return std::string(PYTHON3_PROGRAM) + " -c \"import socket,sys,time,os\n" +

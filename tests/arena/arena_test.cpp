@@ -1,5 +1,5 @@
 // arena_test.cpp -- the arena: seeded runs repeat exactly, and its player is the real program's
-#include "arena.h"
+#include "arena/arena.h"
 #include "game/random.h"
 #include "support/process.h"
 #include "support/lockstep_keys.h"

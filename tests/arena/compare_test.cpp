@@ -1,8 +1,8 @@
 // compare_test.cpp -- asteroids-arena compare on small results made by hand
-#include "compare.h"
+#include "arena/compare.h"
 #include "support/process.h"
 #include "support/programs.h"
-#include "report.h"
+#include "arena/report.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

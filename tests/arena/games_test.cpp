@@ -1,5 +1,5 @@
 // games_test.cpp -- how many different games there are, and the arena's choice of seeds
-#include "arena.h"
+#include "arena/arena.h"
 #include "game/game.h"
 #include "game/random.h"
 

@@ -17,8 +17,8 @@ import { asteroidCalls, closeChromium, launchChromium, SERVING_WORDS, startServe
 const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
 const BUILD = path.resolve(ROOT, process.env.BUILD_DIR || "build");
 const OUT = path.join(BUILD, "browser");
-const SERVER = path.join(BUILD, "server/asteroids-server");
-const PLAYER = path.join(BUILD, "src/asteroids-player");
+const SERVER = path.join(BUILD, "tools/server/asteroids-server");
+const PLAYER = path.join(BUILD, "tools/player/asteroids-player");
 // How long a page may take to show a state: generous, since a loaded machine may hold
 // Chromium back for seconds; the state itself is what the page shows, never a time.
 const WAIT = { timeout: 60000 };

@@ -8,7 +8,7 @@
 // every frame sent has its number and starts with one of the two jumps.
 #include "game/game.h"
 #include "display/recording.h"
-#include "serve.h"
+#include "server/serve.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 
 #include "display/run.h"
 #include "display/shapes.h"
-#include "svg.h"
-#include "viewer.h"
+#include "view/svg.h"
+#include "view/viewer.h"
 
 #include <algorithm>
 #include <string>

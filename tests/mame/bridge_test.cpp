@@ -1,9 +1,9 @@
 // bridge_test.cpp -- the bridge's plain functions in this process: the ROM folder check, MAME's log, the statistics file
 //
 // None of them needs MAME: the folders are made here with files of the driver's sizes.
-#include "bridge_report.h"
+#include "mame/bridge_report.h"
 #include "support/process.h"
-#include "romset.h"
+#include "mame/romset.h"
 #include "support/case_id.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 // change is meant, copy it over tests/data/view_frame_30.svg and commit it with the
 // change that caused it.
 #include "display/shapes.h"
-#include "svg.h"
+#include "view/svg.h"
 #include "support/view_frames.h"
-#include "viewer.h"
+#include "view/viewer.h"
 
 #include "support/test_support.h"
 #include "support/programs.h"

@@ -1,8 +1,8 @@
 // page_test.cpp -- the HTML page: self-contained, its frames packed as the script reads them
 #include "display/shapes.h"
-#include "page.h"
+#include "view/page.h"
 #include "support/view_frames.h"
-#include "viewer.h"
+#include "view/viewer.h"
 #include "support/case_id.h"
 
 #include <gtest/gtest.h>

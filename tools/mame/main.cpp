@@ -5,11 +5,11 @@
 // and reports to us over a control socket on loopback.  A stop (signal) goes to the script,
 // which writes its statistics and ends MAME; SIGKILL is the last resort, since MAME itself
 // ignores SIGINT and SIGTERM and sometimes crashes on a requested exit.
-#include "bridge_report.h"
-#include "host/host.h"
+#include "mame/bridge_report.h"
+#include "mame/host.h"
 #include "net/host.h"
 #include "net/udp.h"
-#include "romset.h"
+#include "mame/romset.h"
 #include "version/version.h"
 #include "wire/wire.h"
 

@@ -3,8 +3,8 @@
 // Exit codes: 0 done, 1 an input that cannot be read or an output that cannot be
 // written, 2 a command line it cannot use.
 #include "display/shapes.h"
-#include "svg.h"
-#include "viewer.h"
+#include "view/svg.h"
+#include "view/viewer.h"
 #include "version/version.h"
 
 #include <CLI/CLI.hpp>

@@ -1,0 +1,14 @@
+// report.h -- the run's report: every game's score and statistics, as text and as JSON
+#pragma once
+
+#include "game/game.h"
+#include "server/serve.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+// The report as printed on standard output when the server stops.
+std::string reportText(const ServerOptions &options, const ServerRun &run, const Game &g);
+
+// The same report as JSON (--report FILE).
+nlohmann::json reportJson(const ServerOptions &options, const ServerRun &run, const Game &g);

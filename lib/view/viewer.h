@@ -1,0 +1,35 @@
+// viewer.h -- what asteroids-view makes of a run: the page, or one frame's scene
+#pragma once
+
+#include "display/picture.h"
+#include "display/run.h"
+#include "view/scene.h"
+
+#include <string>
+#include <vector>
+
+struct ViewOptions {
+    int from = 0;                           // first frame of the page
+    int count = -1;                         // frames on the page; -1 to the end of the run
+    int pathFrames = DEFAULT_PATH_FRAMES;   // how far ahead the paths are shown
+    bool player = true;                     // run the player's code for the overlays
+    std::vector<std::string> hidden;        // layers left out of a picture
+};
+
+// What a page holds, for the tool's report.
+struct PageReport {
+    int from = 0, count = 0;
+    std::size_t rawBytes = 0;      // the packed frames before deflating
+    std::size_t packedBytes = 0;   // after
+    std::size_t pageBytes = 0;     // the whole HTML text
+};
+
+// Frames [from, from + count) clipped to the run: false when nothing is left.
+bool clipRange(const RecordedRun &run, ViewOptions &options);
+
+// The HTML page for the options' range of the run.
+std::string makePage(const RecordedRun &run, const SubroutineShapes &shapes, ViewOptions options,
+                     const std::string &title, PageReport *report = nullptr);
+
+// The scene of frame `number`, with the player's code run over every frame up to it.
+Scene frameScene(const RecordedRun &run, const SubroutineShapes &shapes, int number, const ViewOptions &options);
