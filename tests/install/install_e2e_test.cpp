@@ -2,8 +2,8 @@
 //
 // The build tree (BUILD_DIR) is installed once into a temporary prefix; every program
 // below runs from there, never from the build tree.  The manual pages installed with them
-// list what each program accepts, and the player's agrees with its README.  The Debian
-// package is made from the same tree by cpack and must hold exactly the installed files.
+// list what each program accepts, and the player's agrees with docs/player.md.  The
+// Debian package is made from the same tree by cpack and must hold exactly the installed files.
 #include "support/files.h"
 #include "support/loopback.h"
 #include "support/process.h"
@@ -114,7 +114,7 @@ TEST(InstalledPrograms, EveryProgramIsInstalledWithItsPageAndTheDocuments)
     }
     EXPECT_EQ(files.count("./usr/" INSTALL_GAMESDIR "/asteroids-player-fastclock"), 0u)
         << "the test build of the player is installed";
-    for (const char *document : {"README.md", "docs/recording.md", "copyright", "changelog.gz"})
+    for (const char *document : {"README.md", "docs/player.md", "docs/recording.md", "copyright", "changelog.gz"})
         EXPECT_EQ(files.count(std::string("./usr/share/doc/asteroids-player/") + document), 1u)
             << document << " is not installed:\n" << showSet(files);
 }
@@ -382,18 +382,18 @@ INSTANTIATE_TEST_SUITE_P(Programs, ManualPage, ::testing::ValuesIn(PROGRAMS), []
     return std::regex_replace(info.param, std::regex("[^a-z]"), "_");
 });
 
-// The player's page and the README's section on its command line give the same options
-// and the same exit codes.
-TEST(PlayerPage, AgreesWithTheReadme)
+// The player's page and the section on its command line in its manual (docs/player.md)
+// give the same options and the same exit codes.
+TEST(PlayerPage, AgreesWithTheManual)
 {
     std::map<std::string, std::vector<std::string>> sections = manualSections(manualPageLines("asteroids-player"));
-    std::string readme = readFile(installed->prefix + "/share/doc/asteroids-player/README.md");
-    std::size_t from = readme.find("\n## The player's command line\n");
-    ASSERT_NE(from, std::string::npos) << "the README has no section on the player's command line";
-    std::size_t to = readme.find("\n## ", from + 1);
-    std::string section = readme.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    std::string manual = readFile(installed->prefix + "/share/doc/asteroids-player/docs/player.md");
+    std::size_t from = manual.find("\n## Command line\n");
+    ASSERT_NE(from, std::string::npos) << "docs/player.md has no section on the player's command line";
+    std::size_t to = manual.find("\n## ", from + 1);
+    std::string section = manual.substr(from, to == std::string::npos ? std::string::npos : to - from);
 
-    std::set<std::string> readmeOptions, readmeCodes;
+    std::set<std::string> manualOptions, manualCodes;
     std::istringstream in(section);
     bool inExitCodes = false;
     std::smatch m;
@@ -403,17 +403,17 @@ TEST(PlayerPage, AgreesWithTheReadme)
         if (line.rfind("| ", 0) != 0)
             continue;
         if (inExitCodes && std::regex_match(line, m, std::regex(R"(^\| ([0-9]+) \|.*)")))
-            readmeCodes.insert(m[1]);
+            manualCodes.insert(m[1]);
         static const std::regex option("`(-[A-Za-z])=");
         for (std::sregex_iterator it(line.begin(), line.end(), option), end; it != end; ++it)
-            readmeOptions.insert((*it)[1]);
+            manualOptions.insert((*it)[1]);
     }
-    EXPECT_EQ(optionsIn(joined(sections["OPTIONS"])), readmeOptions)
+    EXPECT_EQ(optionsIn(joined(sections["OPTIONS"])), manualOptions)
         << "the page's options:" << showOptions(optionsIn(joined(sections["OPTIONS"])))
-        << "\nthe README's:" << showOptions(readmeOptions);
-    EXPECT_EQ(exitCodesIn(sections["EXIT STATUS"]), readmeCodes)
+        << "\ndocs/player.md's:" << showOptions(manualOptions);
+    EXPECT_EQ(exitCodesIn(sections["EXIT STATUS"]), manualCodes)
         << "the page's exit codes:" << showOptions(exitCodesIn(sections["EXIT STATUS"]))
-        << "\nthe README's:" << showOptions(readmeCodes);
+        << "\ndocs/player.md's:" << showOptions(manualCodes);
 }
 
 // `dpkg-deb --contents` lines: "-rwxr-xr-x root/root 40280 2026-12-12 20:03 ./usr/games/asteroids-player".
