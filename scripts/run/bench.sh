@@ -1,4 +1,5 @@
 # bench.sh -- the native build's measuring programs: the benchmarks and the arena (sourced by run)
+# shellcheck shell=bash
 
 # The whole native build, then every benchmark five times; arguments go to Google Benchmark.
 cmd_bench() {

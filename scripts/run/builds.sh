@@ -1,4 +1,5 @@
 # builds.sh -- configuring and building CMakePresets.json's builds (sourced by run)
+# shellcheck shell=bash
 
 # build PRESET [TARGET...]: configures and builds one of CMakePresets.json's builds, whole
 # or only the named targets.
@@ -14,7 +15,7 @@ build() {
 
 # build_native [TARGET...]: the native build, whole or only the named targets.
 build_native() {
-  need_packages $BUILD_PACKAGES $VIEW_PACKAGES $ARENA_PACKAGES
+  need_packages "${BUILD_PACKAGES[@]}" "${VIEW_PACKAGES[@]}" "${ARENA_PACKAGES[@]}"
   build native "$@"
 }
 
@@ -22,6 +23,7 @@ build_native() {
 # and UndefinedBehaviorSanitizer.
 build_sanitizers() {
   say "the build under AddressSanitizer and UndefinedBehaviorSanitizer (clang, fuzz targets too)"
-  need_packages $BUILD_PACKAGES $VIEW_PACKAGES $ARENA_PACKAGES $MAME_PACKAGES $FUZZ_PACKAGES
+  need_packages "${BUILD_PACKAGES[@]}" "${VIEW_PACKAGES[@]}" "${ARENA_PACKAGES[@]}" \
+    "${MAME_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
   build asan
 }

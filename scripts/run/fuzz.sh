@@ -1,4 +1,5 @@
 # fuzz.sh -- the libFuzzer targets: their build and their runs (sourced by run)
+# shellcheck shell=bash
 
 # The libFuzzer targets (tests/fuzz) and the largest input each is given: frames through
 # the player, datagrams at the server, recordings and player traces read by the viewer.
@@ -29,7 +30,7 @@ build_fuzz() {
   local targets=() entry
   for entry in $FUZZ_TARGETS; do targets+=("${entry%%:*}"); done
   say "the fuzz targets (the sanitizer build, clang)"
-  need_packages $BUILD_PACKAGES $VIEW_PACKAGES $ARENA_PACKAGES $FUZZ_PACKAGES
+  need_packages "${BUILD_PACKAGES[@]}" "${VIEW_PACKAGES[@]}" "${ARENA_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
   build asan "${targets[@]}"
 }
 

@@ -1,4 +1,5 @@
 # play.sh -- a full run of the player against the game server or the arcade game in MAME (sourced by run)
+# shellcheck shell=bash
 
 # Waits until the game link started in the background as process $1 says on standard
 # error (copied into the file $2) that it serves; false when it ended first.

@@ -1,4 +1,5 @@
 # soak.sh -- the end-to-end tests round after round, idle and beside stress-ng (sourced by run)
+# shellcheck shell=bash
 
 # Every e2e-labelled test (Wine and browser ones included), ROUNDS times in a row, by
 # turns on an idle machine and beside stress-ng keeping every core busy: a test that
@@ -6,7 +7,7 @@
 cmd_soak() {
   at_most_a_number soak ROUNDS "$@"
   local rounds=${1:-10} passed=0 round kind stress=""
-  need_packages $SOAK_PACKAGES $MAME_PACKAGES
+  need_packages "${SOAK_PACKAGES[@]}" "${MAME_PACKAGES[@]}"
   build_windows
   prepare_windows
   prepare_browser

@@ -1,4 +1,5 @@
-# test.sh -- every stage CI runs (./run test), the installs beside the build, each stage timed (sourced by run)
+# test.sh -- ./run test: every stage CI runs, installs beside the build, each stage timed (sourced by run)
+# shellcheck shell=bash
 
 # timed STAGE COMMAND...: runs the command and prints how long it took; the stages of a
 # run are listed with their times at its end (stage_times).
@@ -28,7 +29,7 @@ run_tests() {
 
 # Debian's Chromium and the npm packages (playwright-core) for the browser tests.
 prepare_browser() {
-  need_packages $BROWSER_PACKAGES
+  need_packages "${BROWSER_PACKAGES[@]}"
   [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund </dev/null
 }
 
@@ -52,10 +53,10 @@ test_sanitizers() {
 # Wine prefix is made when missing (a minute of one processor).  The npm packages for the
 # browser tests are fetched beside it too.  Nothing runs beside a test.
 install_for_build() {
-  need_packages $BUILD_PACKAGES $VIEW_PACKAGES $ARENA_PACKAGES cc65 $PACKAGE_PACKAGES
+  need_packages "${BUILD_PACKAGES[@]}" "${VIEW_PACKAGES[@]}" "${ARENA_PACKAGES[@]}" cc65 "${PACKAGE_PACKAGES[@]}"
 }
 install_for_tests() {
-  need_packages $MAME_PACKAGES $BROWSER_PACKAGES $FUZZ_PACKAGES
+  need_packages "${MAME_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
   install_wine
   wine_prefix_template >/dev/null
 }

@@ -1,4 +1,5 @@
 # windows.sh -- the Windows builds, Wine and its kept prefix, QEMU for 32-bit programs (sourced by run)
+# shellcheck shell=bash
 
 # Ends the Wine server of this run's prefix and removes the prefix.
 stop_wine() {
@@ -12,6 +13,7 @@ stop_wine() {
 runs_32bit() {
   local dir rc=0
   dir=$(mktemp -d /tmp/asteroids-i386.XXXXXX)
+  # shellcheck disable=SC2016  # $1 and $0x80 are the assembler's, not the shell's
   printf '.globl _start\n_start: movl $1, %%eax\n xorl %%ebx, %%ebx\n int $0x80\n' >"$dir/exit.s"
   { as --32 -o "$dir/exit.o" "$dir/exit.s" && ld -m elf_i386 -o "$dir/exit" "$dir/exit.o" &&
     "$dir/exit"; } 2>/dev/null || rc=1
@@ -26,7 +28,7 @@ runs_32bit() {
 emulate_32bit() {
   local misc=/proc/sys/fs/binfmt_misc
   [ "$(id -u)" = 0 ] || return 1
-  need_packages $QEMU_PACKAGES
+  need_packages "${QEMU_PACKAGES[@]}"
   [ -e "$misc/register" ] || mount -t binfmt_misc binfmt_misc "$misc" 2>/dev/null || return 1
   [ -e "$misc/qemu-i386" ] ||
     printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
@@ -37,7 +39,7 @@ emulate_32bit() {
 # The Windows builds, 32-bit (the designed target) and 64-bit.
 build_windows() {
   say "Windows builds (mingw-w64): i686 and x86_64"
-  need_packages $BUILD_PACKAGES $WINDOWS_PACKAGES
+  need_packages "${BUILD_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
   build win32
   build win64
 }
@@ -46,7 +48,7 @@ build_windows() {
 # i386 architecture and wine32 too.  Leaves WINE64, WINE_SERVER and, where 32-bit programs
 # run, WINE32 set, and QEMU_RESERVED_VA exported.
 install_wine() {
-  need_packages $BUILD_PACKAGES $WINDOWS_PACKAGES
+  need_packages "${BUILD_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
   WINE64=$(grep -m1 '/lib/wine/wine64$' < <(dpkg -L wine64))
   WINE_SERVER=$(grep -m1 '/lib/wine/wineserver64$' < <(dpkg -L wine64))
   # Where QEMU runs them (now, or registered by an earlier run), 32-bit programs get the
@@ -57,7 +59,7 @@ install_wine() {
   if runs_32bit || { say "this kernel runs no 32-bit programs: they run in QEMU's user-mode emulator" &&
                       emulate_32bit; }; then
     need_i386
-    need_packages $WINE32_PACKAGES
+    need_packages "${WINE32_PACKAGES[@]}"
     WINE32=$(grep -m1 '/lib/wine/wine$' < <(dpkg -L wine32))
   fi
 }
