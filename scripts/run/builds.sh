@@ -27,3 +27,11 @@ build_sanitizers() {
     "${MAME_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
   build asan
 }
+
+# The build of preset odr: GCC with link-time optimisation and -Werror=odr, so that two
+# files defining one name differently fail the link (the one-definition rule).
+cmd_odr() {
+  say "the build with link-time optimisation, one-definition-rule violations as errors (GCC, preset odr)"
+  need_packages "${BUILD_PACKAGES[@]}" "${VIEW_PACKAGES[@]}" "${ARENA_PACKAGES[@]}"
+  build odr
+}
