@@ -35,14 +35,19 @@ play_then_report() {
 # The server in real time on loopback, the player against it for its whole run (601 s),
 # then the server's report.  The game can be watched live in a browser at the address
 # printed first (WATCH_PORT, default 8979).  Arguments go to the server (--seed N,
-# --record FILE ...).
+# --record FILE ...).  The server's standard error is a pipe to tee, which keeps it in
+# build/play-messages.txt for wait_until_serving and shows it on ours: where ours is a
+# terminal, --status-line has the server keep its status line there all the same.
 cmd_play() {
   build_native asteroids-server asteroids-player
   local out=build/play-report.txt json=build/play-report.json err=build/play-messages.txt port=${WATCH_PORT:-8979}
+  local status=()
+  if [ -t 2 ]; then status=(--status-line); fi
   say "asteroids-server (real time, 127.0.0.1:1979) and asteroids-player against it: about ten minutes"
   echo "watch it live: http://127.0.0.1:$port/"
   : >"$err"
-  build/tools/server/asteroids-server --report "$json" --watch "$port" "$@" >"$out" 2> >(tee "$err" >&2) &
+  build/tools/server/asteroids-server --report "$json" --watch "$port" "${status[@]}" "$@" >"$out" \
+    2> >(tee "$err" >&2) &
   local server=$!
   trap 'kill -TERM "$server" 2>/dev/null || true' INT TERM
   if ! wait_until_serving "$server" "$err"; then
