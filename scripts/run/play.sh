@@ -13,6 +13,15 @@ wait_until_serving() {
   kill -0 "$link" 2>/dev/null
 }
 
+# shown_and_kept FILE: standard input on standard error and into FILE, to its end.  For
+# a game link's standard error: Ctrl-C reaches every process of the terminal's job, and
+# tee ignores it, so that what the link writes as it stops (its last status line, a
+# message) is still shown and kept; it ends when the link does.
+shown_and_kept() {
+  trap '' INT
+  exec tee "$1" >&2
+}
+
 # The player against the game link (process $1) on 127.0.0.1:1979 for its whole run
 # (601 s), with the terminal's keys when there is one; then the link is stopped and its
 # report shown: the text in $2, named "$3's report", the JSON in $4.  Returns the
@@ -35,9 +44,9 @@ play_then_report() {
 # The server in real time on loopback, the player against it for its whole run (601 s),
 # then the server's report.  The game can be watched live in a browser at the address
 # printed first (WATCH_PORT, default 8979).  Arguments go to the server (--seed N,
-# --record FILE ...).  The server's standard error is a pipe to tee, which keeps it in
-# build/play-messages.txt for wait_until_serving and shows it on ours: where ours is a
-# terminal, --status-line has the server keep its status line there all the same.
+# --record FILE ...).  The server's standard error goes through a pipe (shown_and_kept)
+# to ours and into build/play-messages.txt, where wait_until_serving reads it: where ours
+# is a terminal, --status-line has the server keep its status line there all the same.
 cmd_play() {
   build_native asteroids-server asteroids-player
   local out=build/play-report.txt json=build/play-report.json err=build/play-messages.txt port=${WATCH_PORT:-8979}
@@ -47,7 +56,7 @@ cmd_play() {
   echo "watch it live: http://127.0.0.1:$port/"
   : >"$err"
   build/tools/server/asteroids-server --report "$json" --watch "$port" "${status[@]}" "$@" >"$out" \
-    2> >(tee "$err" >&2) &
+    2> >(shown_and_kept "$err") &
   local server=$!
   trap 'kill -TERM "$server" 2>/dev/null || true' INT TERM
   if ! wait_until_serving "$server" "$err"; then
@@ -66,7 +75,7 @@ cmd_mame() {
   build_native asteroids-mame asteroids-player
   local out=build/mame-report.txt json=build/mame-report.json err=build/mame-messages.txt
   : >"$err"
-  build/tools/mame/asteroids-mame --report "$json" "$@" >"$out" 2> >(tee "$err" >&2) &
+  build/tools/mame/asteroids-mame --report "$json" "$@" >"$out" 2> >(shown_and_kept "$err") &
   local bridge=$!
   trap 'kill -TERM "$bridge" 2>/dev/null || true' INT TERM
   # MAME takes a few seconds to start; the bridge says on standard error when it serves.
