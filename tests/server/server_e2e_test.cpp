@@ -5,6 +5,7 @@
 #include "version/version.h"
 #include "support/case_id.h"
 #include "support/programs.h"
+#include "wire/wire.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -153,6 +154,56 @@ TEST(Server, InterruptBeforeTheFirstRequest)
     EXPECT_NE(readFile(server.outPath).find("frames sent 0"), std::string::npos)
         << readFile(server.outPath);
 }
+
+struct StatusCase {
+    const char *id;
+    std::vector<std::string> args;
+    bool statusLine;     // standard error (a file here, no terminal) gets the status line
+};
+
+const StatusCase STATUS_CASES[] = {
+    {"no_terminal", {}, false},
+    {"status_line", {"--status-line"}, true},
+};
+
+class StatusLine : public ::testing::TestWithParam<StatusCase> {};
+
+// Standard error is a file here: the status line comes only when --status-line asks for
+// it, each rewrite after a carriage return, the last one with every frame counted and a
+// newline; the start line stays a line of its own before it, so a reader of the pipe
+// still finds the serving words.
+TEST_P(StatusLine, OnStandardErrorOnlyWhenAskedOrATerminal)
+{
+    const StatusCase &c = GetParam();
+    std::vector<std::string> args{"--lockstep", "--seed", "3", "--frames", "25"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunningServer server = startServer(c.id, args);
+    ASSERT_TRUE(server.process) << readFile(server.errPath);
+    UdpClient client(server.port);
+    std::vector<unsigned char> frame;
+    for (int i = 1; i <= 25; ++i) {
+        client.request(0);
+        ASSERT_EQ(client.receive(frame, ANSWER_MS), 1026) << "request " << i;
+    }
+    EXPECT_EQ(server.process->wait(EXIT_SECONDS), 0);
+    std::string err = readFile(server.errPath);
+    std::size_t serving = err.find(SERVING_WORDS);
+    ASSERT_NE(serving, std::string::npos) << err;
+    std::size_t firstStatus = err.find('\r');
+    if (!c.statusLine) {
+        EXPECT_EQ(firstStatus, std::string::npos) << err;
+        EXPECT_EQ(err.find("frames "), std::string::npos) << err;
+        return;
+    }
+    ASSERT_NE(firstStatus, std::string::npos) << err;
+    EXPECT_LT(err.find('\n', serving), firstStatus) << err;
+    std::string last = err.substr(err.rfind('\r') + 1);
+    EXPECT_TRUE(std::regex_match(last, std::regex(" *[0-9]+:[0-9]{2}  frames 25 +game 1 +score [0-9]+ +ships [0-9]+ "
+                                                  "+wave [0-9]+ +\n")))
+        << last;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StatusLine, ::testing::ValuesIn(STATUS_CASES), caseId);
 
 // Only loopback addresses are served.
 TEST(Server, RefusesAnAddressOffLoopback)

@@ -42,6 +42,9 @@ int readOptions(int argc, char **argv, ServerOptions &o, WatchAddress &w)
     std::string watch;
     CLI::Option *watchOption = app.add_option("--watch", watch, "[ADDRESS:]PORT: serve a live view of the game over HTTP "
                                               "(on --bind's address unless one is given; loopback only)");
+    bool statusLine = false;
+    app.add_flag("--status-line", statusLine, "keep the status line on standard error even where it is no terminal "
+                 "(a pipe to a program that shows it on one)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
@@ -59,7 +62,7 @@ int readOptions(int argc, char **argv, ServerOptions &o, WatchAddress &w)
         return 1;
     }
     o.seed = seedOption->count() > 0 ? seed : hostSeed();
-    o.statusLine = hostStderrIsTerminal();
+    o.statusLine = statusLine || hostStderrIsTerminal();
     return 0;
 }
 
