@@ -30,9 +30,11 @@ emulate_32bit() {
   [ "$(id -u)" = 0 ] || return 1
   need_packages "${QEMU_PACKAGES[@]}"
   [ -e "$misc/register" ] || mount -t binfmt_misc binfmt_misc "$misc" 2>/dev/null || return 1
-  [ -e "$misc/qemu-i386" ] ||
+  if [ ! -e "$misc/qemu-i386" ]; then
+    say "registering QEMU with the kernel for 32-bit x86 programs (binfmt_misc qemu-i386; it stays registered until the machine restarts, or: echo -1 >$misc/qemu-i386)"
     printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
       >"$misc/register" 2>/dev/null || true
+  fi
   runs_32bit
 }
 
