@@ -75,11 +75,13 @@ void drawingStart(const Call &call, const Shape &shape, double &x, double &y)
 
 void drawDisplayList(const unsigned char *packet, const SubroutineShapes &shapes, Picture &out)
 {
-    out = Picture{};
+    out.segments.clear();   // cleared, not replaced: a caller that keeps its picture keeps the room
+    out.calls.clear();
+    out.halted = false;
     double x = 512, y = 512;   // the beam before the first LABS: the middle
     int scale = 0;
     int n = 0;
-    Shape shape;
+    thread_local Shape shape;   // its strokes' room serves every call of every walk
     for (int step = 0; step < STEP_LIMIT && n < LIST_WORDS; ++step) {
         int w = wordAt(packet, n);
         int op = w >> 12;
@@ -101,7 +103,10 @@ void drawDisplayList(const unsigned char *packet, const SubroutineShapes &shapes
             return;
         } else if (op == 0xC) {
             int address = w & 0xFFF;
-            shape = Shape{};
+            shape.placesItself = false;
+            shape.x = shape.y = 0;
+            shape.scale = 0;
+            shape.strokes.clear();
             bool known = shapes && shapes(address, scale, shape);
             out.calls.push_back({x, y, scale, address, known});
             drawingStart(out.calls.back(), shape, x, y);
@@ -122,7 +127,11 @@ void drawDisplayList(const unsigned char *packet, const SubroutineShapes &shapes
 
 void expandCall(const Call &call, const SubroutineShapes &shapes, std::vector<Segment> &out)
 {
-    Shape shape;
+    thread_local Shape shape;
+    shape.placesItself = false;
+    shape.x = shape.y = 0;
+    shape.scale = 0;
+    shape.strokes.clear();
     if (!call.known || !shapes || !shapes(call.address, call.scale, shape))
         return;
     double x, y;

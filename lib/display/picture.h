@@ -51,7 +51,8 @@ struct Picture {
     bool halted = false;             // the walk ended at a HALT
 };
 
-// Walks the 1026-byte frame from word 0 (a JMPL into the list) and fills out.  The walk
+// Walks the 1026-byte frame from word 0 (a JMPL into the list) and fills out (cleared first;
+// a picture kept from frame to frame keeps its room, so a walk allocates nothing).  The walk
 // stops at a HALT, after the list's last word, or after a bound on the instructions
 // executed, so that a JMPL loop cannot hang it.
 void drawDisplayList(const unsigned char *packet, const SubroutineShapes &shapes, Picture &out);

@@ -4,7 +4,7 @@
 
 # Debian packages: what every build needs, and what each kind of test adds.
 # help2man makes the manual pages of the programs with --help.
-BUILD_PACKAGES=(cmake ninja-build ccache g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libcpp-httplib-dev help2man)
+BUILD_PACKAGES=(cmake ninja-build ccache g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libcpp-httplib-dev help2man python3-dev pybind11-dev python3-numpy python3-pytest)
 VIEW_PACKAGES=(pkg-config libcairo2-dev libfontconfig-dev zlib1g-dev)
 # The arena: Boost.Math for compare's paired test; Open MPI for runs over many machines
 # (the build finds it; its tests run the arena under mpirun).

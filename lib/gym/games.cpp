@@ -1,0 +1,138 @@
+// games.cpp -- a vector of games stepped together on threads
+#include "gym/games.h"
+
+#include "game/rng.h"
+#include "gym/actions.h"
+
+#include <algorithm>
+
+namespace gym {
+
+std::uint32_t seedOf(const std::vector<std::uint32_t> &list, std::uint32_t base, int n, int i, long long k)
+{
+    if (list.empty())
+        return base + static_cast<std::uint32_t>(i) + static_cast<std::uint32_t>(k) * static_cast<std::uint32_t>(n);
+    long long share = (static_cast<long long>(list.size()) - i + n - 1) / n;   // list[i], list[i+n], ...
+    return list[static_cast<std::size_t>(i + (k % share) * n)];
+}
+
+GameVector::GameVector(int count, const ObsSpec &spec, bool fullActions, int maxFrames, bool autoreset, int threads,
+                       const StepArrays &out)
+    : spec_(spec), fullActions_(fullActions), maxFrames_(maxFrames), autoreset_(autoreset), out_(out)
+{
+    for (int i = 0; i < count; ++i)
+        slots_.push_back(std::make_unique<Slot>());
+    crew_ = std::make_unique<Crew>(std::max(1, std::min(threads, count)));
+}
+
+void GameVector::setSeeds(std::vector<std::uint32_t> list, std::uint32_t base)
+{
+    seedList_ = std::move(list);
+    seedBase_ = base;
+}
+
+bool GameVector::ready() const
+{
+    if (!started_)
+        return false;
+    if (autoreset_)
+        return true;
+    return std::none_of(slots_.begin(), slots_.end(), [](const std::unique_ptr<Slot> &s) { return s->over; });
+}
+
+// A game's k-th game from its seed: the first frame played with nothing pressed, as the
+// server answers a player's first request.
+void GameVector::startGame(int i, long long k)
+{
+    Slot &s = *slots_[i];
+    s.gamesStarted = k + 1;
+    s.seed = seedOf(seedList_, seedBase_, count(), i, k);
+    s.over = false;
+    gameInit(s.game, s.seed);
+    gameStep(s.game, 0);
+    unsigned char packet[FRAME_SIZE];
+    gameDraw(s.game, packet);
+    observe(packet, spec_, out_.obs + obsBytes(spec_) * i);
+    out_.reward[i] = 0.0f;
+    out_.terminated[i] = false;
+    out_.truncated[i] = false;
+    writeInfo(i);
+}
+
+// One frame: the points it scored, whether it showed "GAME OVER" or was the last allowed.
+void GameVector::stepGame(int i, int keys)
+{
+    Slot &s = *slots_[i];
+    int before = s.game.score;
+    gameStep(s.game, keys);
+    unsigned char packet[FRAME_SIZE];
+    gameDraw(s.game, packet);
+    observe(packet, spec_, out_.obs + obsBytes(spec_) * i);
+    bool newGame = (s.game.events & EVENT_NEW_GAME) != 0;
+    out_.reward[i] = static_cast<float>(newGame ? s.game.score : s.game.score - before);
+    out_.terminated[i] = s.game.phase == Phase::GameOver;
+    out_.truncated[i] = s.game.framesPlayed >= static_cast<std::uint32_t>(maxFrames_);
+    s.over = out_.terminated[i] || out_.truncated[i];
+    writeInfo(i);
+}
+
+void GameVector::writeInfo(int i)
+{
+    const Slot &s = *slots_[i];
+    const GameStats &stats = s.game.games.back();
+    out_.seed[i] = s.seed;
+    out_.frame[i] = s.game.framesPlayed;
+    out_.score[i] = s.game.score;
+    out_.ships[i] = s.game.ships;
+    out_.wave[i] = s.game.wave;
+    out_.shipsLost[i] = stats.shipsLost;
+    out_.hyperspace[i] = stats.hyperspaceSurvived + stats.hyperspaceFailed;
+}
+
+void GameVector::reset()
+{
+    crew_->run(count(), [this](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            startGame(i, 0);
+            out_.autoreset[i] = false;
+        }
+    });
+    started_ = true;
+}
+
+void GameVector::step(const std::int64_t *actions)
+{
+    crew_->run(count(), [this, actions](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            Slot &s = *slots_[i];
+            out_.autoreset[i] = s.over;
+            if (s.over)
+                startGame(i, s.gamesStarted);
+            else
+                stepGame(i, actionKeys(static_cast<int>(actions[i]), fullActions_));
+        }
+    });
+}
+
+long long playModel(int count, int frames, int threads)
+{
+    std::vector<std::unique_ptr<Game>> games;
+    for (int i = 0; i < count; ++i) {
+        games.push_back(std::make_unique<Game>());
+        gameInit(*games.back(), static_cast<std::uint32_t>(i + 1));
+    }
+    Crew crew(std::max(1, std::min(threads, count)));
+    crew.run(count, [&](int from, int to) {
+        unsigned char packet[FRAME_SIZE];
+        for (int i = from; i < to; ++i) {
+            Rng random = rngSeeded(static_cast<std::uint32_t>(i + 1));
+            for (int f = 0; f < frames; ++f) {
+                gameStep(*games[i], static_cast<int>(rngNext(random) & 0x1F));
+                gameDraw(*games[i], packet);
+            }
+        }
+    });
+    return static_cast<long long>(count) * frames;
+}
+
+} // namespace gym

@@ -1,0 +1,194 @@
+// observe.cpp -- a frame's bytes, its objects table and its grey image
+#include "gym/observe.h"
+
+#include "ace/scene.h"
+#include "display/picture.h"
+#include "display/shapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace gym {
+
+static_assert(OBJECT_ROCK_ROWS == SCENE_MAX_ROCKS && OBJECT_SHOT_ROWS == SCENE_MAX_SHOTS);
+
+namespace {
+
+constexpr int SCREEN_W = 1024;           // x 0..1023
+constexpr int SCREEN_H = 768;            // y 128..895
+constexpr int SCREEN_TOP = 895;
+
+// The shorter way from a to b on a wrapping axis of length n: -n/2 .. n/2-1.
+int wrapped(int a, int b, int n)
+{
+    int d = ((b - a) % n + n) % n;
+    return d >= n / 2 ? d - n : d;
+}
+
+struct Near {
+    int distance;   // squared, screen units
+    int index;
+};
+
+// Fills one row of an object that is not the ship.
+void objectRow(float *row, const Scene &s, int x, int y, int size)
+{
+    row[0] = 1.0f;
+    row[1] = static_cast<float>(x);
+    row[2] = static_cast<float>(y);
+    if (s.ship) {
+        row[3] = static_cast<float>(wrapped(s.shipX, x, SCREEN_W));
+        row[4] = static_cast<float>(wrapped(s.shipY, y, SCREEN_H));
+    }
+    row[5] = static_cast<float>(size);
+}
+
+// The order of n objects by their distance from the ship (the list's order without one).
+template <typename Object>
+int nearestFirst(const Scene &s, const Object *objects, int n, Near *order)
+{
+    for (int i = 0; i < n; ++i) {
+        int dx = s.ship ? wrapped(s.shipX, objects[i].x, SCREEN_W) : 0;
+        int dy = s.ship ? wrapped(s.shipY, objects[i].y, SCREEN_H) : 0;
+        order[i] = {dx * dx + dy * dy, i};
+    }
+    std::stable_sort(order, order + n, [](const Near &a, const Near &b) { return a.distance < b.distance; });
+    return n;
+}
+
+// Screen units to image cells: columns from x, rows from the top of the screen down.
+struct ImageMap {
+    int height, width;
+    double perX, perY;
+};
+
+ImageMap imageMap(int height, int width)
+{
+    return {height, width, static_cast<double>(width) / SCREEN_W, static_cast<double>(height) / SCREEN_H};
+}
+
+void plot(std::uint8_t *out, const ImageMap &m, double col, double row, std::uint8_t grey)
+{
+    if (!(col >= 0 && row >= 0 && col < m.width && row < m.height))
+        return;
+    std::uint8_t &p = out[static_cast<int>(row) * m.width + static_cast<int>(col)];
+    if (p < grey)
+        p = grey;
+}
+
+// One line, sampled once a cell along its longer axis; a dot, or a line inside one cell,
+// lights one cell.
+void drawSegment(const Segment &s, const ImageMap &m, std::uint8_t *out)
+{
+    double c0 = s.x0 * m.perX, r0 = (SCREEN_TOP - s.y0) * m.perY;
+    double dc = (s.x1 - s.x0) * m.perX, dr = (s.y0 - s.y1) * m.perY;
+    std::uint8_t grey = static_cast<std::uint8_t>(std::min(s.brightness, 15) * 17);
+    double longer = std::max(std::fabs(dc), std::fabs(dr));
+    if (longer < 1.0) {
+        plot(out, m, c0 + dc * 0.5, r0 + dr * 0.5, grey);
+        return;
+    }
+    int steps = static_cast<int>(std::min(std::ceil(longer), 2.0 * PIXELS_MAX_SIZE));
+    double sc = dc / steps, sr = dr / steps;
+    for (int i = 0; i <= steps; ++i)
+        plot(out, m, c0 + sc * i, r0 + sr * i, grey);
+}
+
+} // namespace
+
+bool obsKindFromName(const std::string &name, ObsKind *kind)
+{
+    if (name == "frame")
+        *kind = ObsKind::Frame;
+    else if (name == "objects")
+        *kind = ObsKind::Objects;
+    else if (name == "pixels")
+        *kind = ObsKind::Pixels;
+    else
+        return false;
+    return true;
+}
+
+std::size_t obsBytes(const ObsSpec &spec)
+{
+    switch (spec.kind) {
+    case ObsKind::Frame:
+        return FRAME_SIZE;
+    case ObsKind::Objects:
+        return sizeof(float) * OBJECT_ROWS * OBJECT_COLUMNS;
+    case ObsKind::Pixels:
+        return static_cast<std::size_t>(spec.height) * spec.width;
+    }
+    return 0;
+}
+
+void observe(const unsigned char *frame, const ObsSpec &spec, void *out)
+{
+    switch (spec.kind) {
+    case ObsKind::Frame:
+        std::memcpy(out, frame, FRAME_SIZE);
+        break;
+    case ObsKind::Objects:
+        observeObjects(frame, static_cast<float *>(out));
+        break;
+    case ObsKind::Pixels:
+        observePixels(frame, spec.height, spec.width, static_cast<std::uint8_t *>(out));
+        break;
+    }
+}
+
+// The ace's reader sees the frame; the table is what it found, in fixed rows.
+void observeObjects(const unsigned char *frame, float *out)
+{
+    std::memset(out, 0, sizeof(float) * OBJECT_ROWS * OBJECT_COLUMNS);
+    Scene s;
+    readScene(frame, FRAME_SIZE, &s);
+    if (!s.valid)
+        return;
+    if (s.ship) {
+        float *row = out + OBJECT_SHIP_ROW * OBJECT_COLUMNS;
+        double length = std::hypot(static_cast<double>(s.noseX), static_cast<double>(s.noseY));
+        row[0] = 1.0f;
+        row[1] = static_cast<float>(s.shipX);
+        row[2] = static_cast<float>(s.shipY);
+        if (length > 0) {
+            row[3] = static_cast<float>(s.noseX / length);
+            row[4] = static_cast<float>(s.noseY / length);
+        }
+    }
+    if (s.saucer)
+        objectRow(out + OBJECT_SAUCER_ROW * OBJECT_COLUMNS, s, s.saucerX, s.saucerY, s.saucerSmall ? 1 : 0);
+    Near order[SCENE_MAX_ROCKS];
+    int rocks = nearestFirst(s, s.rocks, std::min(s.rockCount, SCENE_MAX_ROCKS), order);
+    for (int i = 0; i < rocks; ++i) {
+        const SceneRock &r = s.rocks[order[i].index];
+        objectRow(out + (OBJECT_FIRST_ROCK + i) * OBJECT_COLUMNS, s, r.x, r.y, r.size);
+    }
+    int shots = nearestFirst(s, s.shots, std::min(s.shotCount, SCENE_MAX_SHOTS), order);
+    for (int i = 0; i < shots; ++i) {
+        const SceneShot &shot = s.shots[order[i].index];
+        objectRow(out + (OBJECT_FIRST_SHOT + i) * OBJECT_COLUMNS, s, shot.x, shot.y, 0);
+    }
+}
+
+// The walk and the subroutines' strokes are the viewer's (display/picture.h, shapes.h); the
+// picture and the calls' lines are kept per thread, so that a frame allocates nothing.
+void observePixels(const unsigned char *frame, int height, int width, std::uint8_t *out)
+{
+    static const SubroutineShapes shapes = gameShapes();
+    thread_local Picture picture;
+    thread_local std::vector<Segment> lines;
+    std::memset(out, 0, static_cast<std::size_t>(height) * width);
+    drawDisplayList(frame, shapes, picture);
+    lines.clear();
+    for (const Call &call : picture.calls)
+        expandCall(call, shapes, lines);
+    ImageMap m = imageMap(height, width);
+    for (const Segment &s : picture.segments)
+        drawSegment(s, m, out);
+    for (const Segment &s : lines)
+        drawSegment(s, m, out);
+}
+
+} // namespace gym
