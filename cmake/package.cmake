@@ -40,11 +40,16 @@ vector display list. The package holds the player (asteroids-player), a second
 player that scores more (asteroids-ace), its game
 server with a live web view (asteroids-server), seeded runs in one process
 (asteroids-arena), a viewer of recorded runs (asteroids-view) and the bridge to
-the arcade game in MAME (asteroids-mame, which needs MAME and LuaSocket).")
+the arcade game in MAME (asteroids-mame, which needs MAME and LuaSocket), and the
+game as a Python environment for learners (import asteroids, with numpy).")
   # The libraries the programs link, as dpkg-shlibdeps finds them; the bridge's MAME and
   # the LuaSocket its script loads inside MAME are only suggested.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mame, lua-socket")
+  # The Python package (python/) is for Debian's python3 and imports numpy.
+  if(TARGET _asteroids)
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3, python3-numpy")
+  endif()
   # An arena built with MPI links Open MPI's library, which dpkg-shlibdeps names among the
   # dependencies; mpirun, which starts it over many ranks, is suggested.
   get_property(ARENA_MPIEXEC GLOBAL PROPERTY ARENA_MPIEXEC)

@@ -1,0 +1,123 @@
+// games_test.cpp -- lib/gym: the same arrays on one thread or many, the seeds of each game,
+// observations of any bytes
+#include "game/rng.h"
+#include "gym/actions.h"
+#include "gym/games.h"
+#include "gym/observe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The arrays of one GameVector, owned by the test.
+struct Arrays {
+    explicit Arrays(int n, const gym::ObsSpec &spec)
+        : obs(n * gym::obsBytes(spec)), reward(n), terminated(n), truncated(n), autoreset(n), info(7, std::vector<std::int64_t>(n))
+    {
+    }
+    gym::StepArrays out()
+    {
+        return {obs.data(), reward.data(), terminated.get(), truncated.get(), autoreset.get(), info[0].data(),
+                info[1].data(), info[2].data(), info[3].data(), info[4].data(), info[5].data(), info[6].data()};
+    }
+    bool operator==(const Arrays &o) const
+    {
+        return obs == o.obs && reward == o.reward && std::memcmp(terminated.get(), o.terminated.get(), size) == 0 &&
+               std::memcmp(truncated.get(), o.truncated.get(), size) == 0 &&
+               std::memcmp(autoreset.get(), o.autoreset.get(), size) == 0 && info == o.info;
+    }
+    std::vector<unsigned char> obs;
+    std::vector<float> reward;
+    struct Flags {
+        explicit Flags(int n) : v(new bool[n]()) {}
+        bool *get() const { return v.get(); }
+        std::unique_ptr<bool[]> v;
+    } terminated, truncated, autoreset;
+    std::vector<std::vector<std::int64_t>> info;
+    std::size_t size = 0;
+};
+
+struct ThreadCase {
+    const char *id;
+    gym::ObsKind kind;
+    int games;
+};
+
+const ThreadCase THREAD_CASES[] = {
+    {"frame", gym::ObsKind::Frame, 5},
+    {"objects", gym::ObsKind::Objects, 5},
+    {"pixels", gym::ObsKind::Pixels, 3},
+};
+
+TEST(GameVector, OneThreadAndThreeGiveTheSameArraysEveryStep)
+{
+    for (const ThreadCase &c : THREAD_CASES) {
+        SCOPED_TRACE(c.id);
+        gym::ObsSpec spec{c.kind, 40, 50};
+        Arrays a(c.games, spec), b(c.games, spec);
+        a.size = b.size = c.games;
+        gym::GameVector one(c.games, spec, false, 90, true, 1, a.out());
+        gym::GameVector three(c.games, spec, false, 90, true, 3, b.out());
+        one.reset();
+        three.reset();
+        ASSERT_TRUE(a == b);
+        Rng random = rngSeeded(7);
+        std::vector<std::int64_t> actions(c.games);
+        bool autoreset = false;
+        for (int step = 0; step < 300; ++step) {
+            for (std::int64_t &x : actions)
+                x = rngNext(random) % gym::ACTION_COUNT;
+            one.step(actions.data());
+            three.step(actions.data());
+            ASSERT_TRUE(a == b) << "step " << step;
+            autoreset = autoreset || a.autoreset.get()[0];
+        }
+        EXPECT_TRUE(autoreset);
+    }
+}
+
+struct SeedCase {
+    const char *id;
+    std::vector<std::uint32_t> list;
+    std::uint32_t base;
+    int n, i;
+    long long k;
+    std::uint32_t seed;
+};
+
+const SeedCase SEED_CASES[] = {
+    {"run-first", {}, 1, 4, 0, 0, 1},
+    {"run-later", {}, 1, 4, 3, 2, 12},
+    {"run-wraps", {}, 0xFFFFFFFFu, 2, 1, 0, 0},
+    {"list-first", {5, 6, 7, 8, 9}, 0, 2, 1, 0, 6},
+    {"list-second", {5, 6, 7, 8, 9}, 0, 2, 0, 2, 9},
+    {"list-over", {5, 6, 7, 8, 9}, 0, 2, 0, 3, 5},
+    {"list-short-share", {5, 6, 7, 8, 9}, 0, 2, 1, 2, 6},
+};
+
+TEST(GameVector, EachGameTakesItsShareOfTheSeeds)
+{
+    for (const SeedCase &c : SEED_CASES)
+        EXPECT_EQ(gym::seedOf(c.list, c.base, c.n, c.i, c.k), c.seed) << c.id;
+}
+
+TEST(Observe, AnyBytesAreSafe)
+{
+    Rng random = rngSeeded(3);
+    unsigned char frame[FRAME_SIZE];
+    std::vector<unsigned char> out(gym::obsBytes({gym::ObsKind::Pixels, 84, 84}));
+    std::vector<float> objects(gym::OBJECT_ROWS * gym::OBJECT_COLUMNS);
+    for (int round = 0; round < 2000; ++round) {
+        for (unsigned char &b : frame)
+            b = static_cast<unsigned char>(rngNext(random));
+        gym::observePixels(frame, 84, 84, out.data());
+        gym::observeObjects(frame, objects.data());
+        for (float v : objects)
+            ASSERT_TRUE(v >= -512 && v <= 1023);
+    }
+}
+
+} // namespace
