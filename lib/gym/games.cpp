@@ -127,7 +127,7 @@ long long playModel(int count, int frames, int threads)
         for (int i = from; i < to; ++i) {
             Rng random = rngSeeded(static_cast<std::uint32_t>(i + 1));
             for (int f = 0; f < frames; ++f) {
-                gameStep(*games[i], static_cast<int>(rngNext(random) & 0x1F));
+                gameStep(*games[i], actionKeys(static_cast<int>(rngNext(random) % ACTION_COUNT), false));
                 gameDraw(*games[i], packet);
             }
         }

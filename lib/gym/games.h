@@ -88,9 +88,9 @@ private:
     std::unique_ptr<Crew> crew_;
 };
 
-// For the benchmark: count games from seeds 1.. played frames frames each with random keys,
-// stepped and drawn only (the model's own speed), on `threads` threads.  Returns the
-// frames played.
+// For the benchmark: count games from seeds 1.. played frames frames each with random
+// actions of the reduced list, stepped and drawn only (the model's own speed), on
+// `threads` threads.  Returns the frames played.
 long long playModel(int count, int frames, int threads);
 
 } // namespace gym
