@@ -37,11 +37,11 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_PACKAGE_DESCRIPTION "It plays the arcade game over UDP against a game server, reading each frame's
 vector display list. The package holds the player (asteroids-player), a second
-player that scores more (asteroids-ace), its game
-server with a live web view (asteroids-server), seeded runs in one process
-(asteroids-arena), a viewer of recorded runs (asteroids-view) and the bridge to
-the arcade game in MAME (asteroids-mame, which needs MAME and LuaSocket), and the
-game as a Python environment for learners (import asteroids, with numpy).")
+player that scores more (asteroids-ace), its game server with a live web view
+(asteroids-server), seeded runs in one process (asteroids-arena), a viewer of
+recorded runs (asteroids-view), the bridge to the arcade game in MAME
+(asteroids-mame, which needs MAME and LuaSocket), and the game as a Python
+environment for learners (import asteroids, with numpy).")
   # The libraries the programs link, as dpkg-shlibdeps finds them; the bridge's MAME and
   # the LuaSocket its script loads inside MAME are only suggested.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
