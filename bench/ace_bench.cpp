@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+using ace::AcePlayer;
+using game::Game, game::gameDraw, game::gameInit, game::gameStep;
+
 namespace {
 
 constexpr int KEY_ALWAYS = 0x40;

@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+using arena::ArenaPlayer, arena::RunResult;
+
 // One thousand frames of a seeded run: the game model plays and draws each frame, the
 // player answers it.  items_per_second is frames per second, the players' side by side.
 static void arenaFrames(benchmark::State &state, ArenaPlayer player)

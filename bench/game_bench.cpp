@@ -3,6 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
+using game::Game, game::MAX_ASTEROIDS, game::Phase, game::SHOT_TIMER, game::Saucer,
+      game::SaucerState, game::Shot, game::addAsteroid, game::asteroidsOnField, game::gameDraw,
+      game::gameInit, game::gameStep;
+
 namespace {
 
 // A long game with turning, thrust and fire: the cost of one served frame (gameStep and

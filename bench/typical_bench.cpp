@@ -18,6 +18,8 @@
 #include <cstring>
 #include <vector>
 
+using game::Game, game::gameDraw, game::gameInit, game::gameStep;
+
 namespace {
 
 constexpr std::uint32_t TYPICAL_SEED = 6;

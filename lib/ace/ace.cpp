@@ -6,6 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace ace {
+
+using game::MAX_SHIP_SHOTS, game::SAUCER_COURSE_FRAMES, game::SHIP_START_X, game::SHIP_START_Y,
+      game::SHOT_MAX_SPEED, game::SMALL, game::TURN_STEP, game::WORLD_H, game::WORLD_W,
+      game::collides, game::cosOf, game::shipFacing, game::sinOf;
+
 namespace {
 
 constexpr int SPEED_MIN = -31;
@@ -1095,3 +1101,5 @@ int AcePlayer::decide(const Scene &s)
     }
     return keys;
 }
+
+}  // namespace ace

@@ -14,6 +14,8 @@
 #include <bitset>
 #include <cstdint>
 
+namespace ace {
+
 // What a run of the ace counted, for its report.
 struct AceCounts {
     long long frames = 0;        // frames of the right size read
@@ -113,3 +115,5 @@ private:
     int lowX_ = -1, lowY_ = -1;   // the low bytes a jump keeps
     std::bitset<256> dirs_;       // the directions that fit
 };
+
+}  // namespace ace

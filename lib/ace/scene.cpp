@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+namespace ace {
+
+using game::LARGE, game::MEDIUM, game::SMALL;
+
 namespace {
 
 constexpr int OP_LABS = 0xA;
@@ -188,3 +192,5 @@ void readScene(const unsigned char *frame, int length, Scene *scene)
     }
     scene->valid = true;
 }
+
+}  // namespace ace

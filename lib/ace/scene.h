@@ -9,8 +9,10 @@
 
 #include "game/game.h"
 
-constexpr int SCENE_MAX_ROCKS = MAX_ASTEROIDS;
-constexpr int SCENE_MAX_SHOTS = MAX_SHIP_SHOTS + MAX_SAUCER_SHOTS;
+namespace ace {
+
+constexpr int SCENE_MAX_ROCKS = game::MAX_ASTEROIDS;
+constexpr int SCENE_MAX_SHOTS = game::MAX_SHIP_SHOTS + game::MAX_SAUCER_SHOTS;
 
 struct SceneRock {
     int x, y;
@@ -45,3 +47,5 @@ struct Scene {
 // Reads one frame of `length` bytes into *scene.  A frame of another length, or one
 // whose list cannot be walked, leaves scene->valid false.  Any bytes at all are safe.
 void readScene(const unsigned char *frame, int length, Scene *scene);
+
+}  // namespace ace

@@ -12,6 +12,12 @@
 #include <cmath>
 #include <cstring>
 
+namespace analysis {
+
+using display::FrameView, display::KIND_AST1, display::KIND_AST2, display::KIND_AST3,
+      display::KIND_AST4, display::KIND_NONE, display::KIND_SHIP, display::KIND_SHOT,
+      display::KIND_UFO, display::ObjectView, display::PATH_SAMPLE_STEP;
+
 namespace {
 
 int indexIn(const GameObject *record)
@@ -79,3 +85,5 @@ void analyseFrame(const unsigned char *packet, int pathFrames, FrameView &view)
                 o.path.push_back({pathPointX(g, k), pathPointY(g, k)});
     }
 }
+
+}  // namespace analysis

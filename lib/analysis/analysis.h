@@ -11,10 +11,14 @@
 
 #include <cstdint>
 
+namespace analysis {
+
 // Runs the player's cycle on one packet (FRAME_SIZE bytes) and copies its results into
 // view, with path points up to pathFrames frames ahead.  The player starts a run with
 // startQuietPlayer (cycle/cycle.h).
-void analyseFrame(const unsigned char *packet, int pathFrames, FrameView &view);
+void analyseFrame(const unsigned char *packet, int pathFrames, display::FrameView &view);
 
 // The ObjectKind of an object tag.
 int kindOfTag(std::int32_t tag);
+
+}  // namespace analysis

@@ -14,6 +14,13 @@
 #include <limits>
 #include <memory>
 
+namespace arena {
+
+using ace::AcePlayer;
+using game::Game, game::GameTotals, game::LARGE, game::MEDIUM, game::RANDOM16_GAMES, game::Rng,
+      game::SMALL, game::ShipState, game::gameDraw, game::gameInit, game::gameStep,
+      game::random16Game, game::rngNext, game::rngSeeded;
+
 namespace {
 
 struct PlayerName {
@@ -246,3 +253,5 @@ bool arenaSeedsFromText(const std::string &text, std::uint32_t firstSeed, bool d
     seeds->assign(from, from + count);
     return true;
 }
+
+}  // namespace arena

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace game { struct Game; }
+
+namespace arena {
+
 // Who answers the frames: the real player's cycle, or a baseline to compare it with.
 enum class ArenaPlayer {
     Real,    // the player's own cycle: decode, track, clear the flags, decide, the keys
@@ -80,10 +84,8 @@ inline constexpr RunCount RUN_COUNTS[] = {
 // Why a program's run ended early; frames then says how far it came.
 enum RunFailure { RUN_COMPLETE = 0, PROGRAM_NOT_STARTED, PROGRAM_EXITED, PROGRAM_SILENT };
 
-struct Game;
-
 // Shown every frame as it is played: the game, the packet drawn, the key byte that drove it.
-using FrameWatcher = std::function<void(const Game &g, const unsigned char *packet, int keys)>;
+using FrameWatcher = std::function<void(const game::Game &g, const unsigned char *packet, int keys)>;
 
 // Plays one run of the given number of frames from the seed.  progress, when set, is
 // called now and then with the frames played so far; onKeys, when set, with every
@@ -96,7 +98,7 @@ struct ArenaProgram;
 
 // Sets in *result what the games of g achieved (games, score, best game, ships lost,
 // asteroids, saucers, shots, hyperspace), as a run ends.
-void arenaTally(const Game &g, RunResult *result);
+void arenaTally(const game::Game &g, RunResult *result);
 
 // One run of a table: a player on a seed.  A table is a list of them, every seed for
 // the first player, then every seed for the next.
@@ -137,3 +139,5 @@ bool arenaSeedsFromText(const std::string &text, std::uint32_t firstSeed, bool d
 
 // The smallest seed of every game, in ascending order: RANDOM16_GAMES seeds.
 const std::vector<std::uint32_t> &arenaGameSeeds();
+
+}  // namespace arena

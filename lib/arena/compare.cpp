@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 
+namespace arena {
+
 PairedTest pairedTest(const std::vector<double> &differences, bool higherIsBetter)
 {
     PairedTest t{};
@@ -208,3 +210,5 @@ int compareResults(const CompareRequest &request)
     }
     return 0;
 }
+
+}  // namespace arena

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace arena {
+
 // The per-seed differences of one measure, B minus A, and what they show.
 struct PairedTest {
     int seeds;
@@ -48,3 +50,5 @@ int pairResults(const CompareRequest &request, PairedRuns *paired, std::string *
 // written; 2 when the results cannot be paired (other seeds, other frame counts, a
 // player missing or not named), with the reason on standard error.
 int compareResults(const CompareRequest &request);
+
+}  // namespace arena

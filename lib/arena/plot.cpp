@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <fontconfig/fontconfig.h>
 
+namespace arena {
+
 namespace {
 
 constexpr double WIDTH = 900;
@@ -149,3 +151,5 @@ bool plotPanels(const std::string &path, const std::string &title, const std::ve
     }
     return true;
 }
+
+}  // namespace arena

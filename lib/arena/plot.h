@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace arena {
+
 // One panel: a histogram of the values, with a caption; marks are upright lines at
 // given values (a mean, zero) and band, when low < high, a shaded interval.
 struct PlotPanel {
@@ -19,3 +21,5 @@ struct PlotPanel {
 // that cannot be written.
 bool plotPanels(const std::string &path, const std::string &title, const std::vector<PlotPanel> &panels,
                 std::string *error);
+
+}  // namespace arena

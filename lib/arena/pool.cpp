@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace arena {
+
+using workers::Worker, workers::workerRead, workers::workerStart, workers::workerWait,
+      workers::workerWaitReadable, workers::workerWrite;
+
 namespace {
 
 constexpr std::int32_t NO_MORE_RUNS = -1;  // the parent's word for "stop"
@@ -154,3 +159,5 @@ bool playTasks(const std::vector<ArenaTask> &tasks, int frames, int jobs, const 
     }
     return true;
 }
+
+}  // namespace arena

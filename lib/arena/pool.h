@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace arena {
+
 // Called now and then with the frames played so far, by all the workers together.
 using FramesProgress = std::function<void(long long framesDone)>;
 
@@ -21,3 +23,5 @@ using FramesProgress = std::function<void(long long framesDone)>;
 // left empty.
 bool playTasks(const std::vector<ArenaTask> &tasks, int frames, int jobs, const FramesProgress &progress,
                std::vector<RunResult> *results, std::string *error);
+
+}  // namespace arena

@@ -12,6 +12,14 @@
 #include <filesystem>
 #include <memory>
 
+namespace arena {
+
+using game::Game, game::ShipState, game::gameDraw, game::gameInit, game::gameStep;
+using net::UDP_INVALID, net::UdpEndpoint, net::hostNowNs, net::udpClose, net::udpDotted,
+      net::udpOpenOwnLoopback, net::udpReceive, net::udpSend;
+using server::requestKeys;
+using workers::programEnded, workers::programStart, workers::programStop;
+
 namespace {
 
 constexpr long long LOOK_EVERY_NS = 100000000;   // how often a wait for a request looks at the program
@@ -187,3 +195,5 @@ std::string runFailureText(const RunResult &r, const std::string &name, const st
     return "player " + name + ", seed " + std::to_string(r.seed) + ": " + what + " at frame " +
            std::to_string(r.frames + 1) + " of " + std::to_string(frames) + " (its output: " + logPath + ")";
 }
+
+}  // namespace arena

@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace arena {
+
 constexpr int PROGRAM_SILENCE_SECONDS = 20;   // default bound on a program's silence
 constexpr int PROGRAM_STOP_GRACE_MS = 2000;   // SIGTERM, then this long, then SIGKILL
 
@@ -41,3 +43,5 @@ RunResult playTask(const ArenaTask &task, int frames, const std::function<void(i
 // What a failed run says: "player NAME, seed S: exited with code 1 at frame 120 of
 // 37000 (its output: PATH)"; empty for a complete run.
 std::string runFailureText(const RunResult &r, const std::string &name, const std::string &logPath, int frames);
+
+}  // namespace arena

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace arena {
+
 // Called first thing in main.  True when this process is a rank of an MPI job: MPI is
 // then started, and *rank and *size say which of how many.  False for a plain start.
 // Ends the program with a message when started by an MPI launcher in a build without MPI
@@ -32,3 +34,5 @@ void ranksLeave();
 
 // Ends the whole job at once with the exit code, from any rank.
 [[noreturn]] void ranksAbort(int code);
+
+}  // namespace arena

@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <mpi.h>
 
+namespace arena {
+
+using workers::workerOwnPid;
+
 namespace {
 
 enum { TAG_PROGRESS = 1, TAG_RESULTS = 2 };
@@ -140,3 +144,5 @@ void ranksAbort(int code)
     MPI_Abort(MPI_COMM_WORLD, code);
     std::exit(code);
 }
+
+}  // namespace arena

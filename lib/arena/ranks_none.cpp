@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace arena {
+
 // The launchers' own variables: Open MPI's mpirun, PMIx and PMI (srun, MPICH, Intel MPI).
 bool ranksJoin(int *, char ***, int *, int *)
 {
@@ -26,3 +28,5 @@ bool ranksPlay(const std::vector<ArenaTask> &, int, const FramesProgress &, std:
 void ranksLeave() {}
 
 void ranksAbort(int code) { std::exit(code); }
+
+}  // namespace arena

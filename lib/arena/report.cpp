@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
+namespace arena {
+
 namespace {
 
 struct Summary {
@@ -145,3 +147,5 @@ bool readRuns(const std::string &path, std::vector<RunRow> *rows, std::string *e
     }
     return true;
 }
+
+}  // namespace arena

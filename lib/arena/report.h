@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace arena {
+
 // Prints the table of runs and the summary per player on standard output.
 void printTable(const std::vector<RunResult> &runs, const std::vector<TablePlayer> &players);
 
@@ -26,3 +28,5 @@ struct RunRow {
 // Reads the runs of an arena's JSON file.  False, with *error set, for a file that
 // cannot be read or is not an arena's.
 bool readRuns(const std::string &path, std::vector<RunRow> *rows, std::string *error);
+
+}  // namespace arena

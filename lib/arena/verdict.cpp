@@ -24,6 +24,14 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+namespace arena {
+
+using display::FrameRecord, display::RecordedRun, display::RunFrame, display::SubroutineShapes,
+      display::gameShapes, display::recordOf;
+using game::EVENT_SHIP_LOST, game::Game;
+using net::hostNowNs;
+using view::ViewOptions, view::makePage;
+
 namespace {
 
 constexpr int HISTOGRAM_BINS = 24;
@@ -530,3 +538,5 @@ int writeVerdict(const VerdictRequest &request)
                  request.output.c_str(), replayer.written(), dir.c_str(), replayer.seconds());
     return 0;
 }
+
+}  // namespace arena

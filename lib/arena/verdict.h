@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace arena {
+
 constexpr int DEFAULT_REPLAY_FRAMES = 3600;   // a minute of play on each replay page
 constexpr int GAMES_LISTED = 10;              // worst and best games per player, and worst pairs
 
@@ -25,3 +27,5 @@ struct VerdictRequest {
 // replays took.  Returns 0 when it did; 1 when a file cannot be read or written; 2 when
 // the players cannot be found or paired, with the reason on standard error.
 int writeVerdict(const VerdictRequest &request);
+
+}  // namespace arena

@@ -1,7 +1,8 @@
 # embed.cmake -- writes an HTML page into a C++ source as the array NAME, with the shared
 # drawing script (draw.js) put in where the page holds /*@DRAW_JS@*/, and in the script
 # the link's facts (the table WIRE, from lib/wire/wire.h) where it holds /*@WIRE@*/.
-# cmake -DIN=page.html -DJS=draw.js -DNAME=PAGE_TEMPLATE -DOUT=page_template.cpp -P embed.cmake
+# cmake -DIN=page.html -DJS=draw.js -DNAME=PAGE_TEMPLATE -DNAMESPACE=view -DOUT=page_template.cpp
+#       -P embed.cmake
 file(READ "${IN}" content)
 if(DEFINED JS)
   file(READ "${JS}" script)
@@ -19,6 +20,9 @@ if(NOT clash EQUAL -1)
   message(FATAL_ERROR "${IN} holds the raw string's closing sequence")
 endif()
 get_filename_component(source "${IN}" NAME)
+# NAMESPACE: the namespace of the library that declares the array.
 file(WRITE "${OUT}" "// generated from ${source} by embed.cmake; do not edit\n"
+                    "namespace ${NAMESPACE} {\n"
                     "extern const char ${NAME}[];\n"
-                    "const char ${NAME}[] = R\"PAGE(${content})PAGE\";\n")
+                    "const char ${NAME}[] = R\"PAGE(${content})PAGE\";\n"
+                    "}  // namespace ${NAMESPACE}\n")

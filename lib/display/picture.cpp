@@ -2,6 +2,8 @@
 #include "display/picture.h"
 #include "wire/wire.h"
 
+namespace display {
+
 namespace {
 
 constexpr int STEP_LIMIT = 4 * LIST_WORDS;
@@ -143,3 +145,5 @@ void expandCall(const Call &call, const SubroutineShapes &shapes, std::vector<Se
         y += s.dy;
     }
 }
+
+}  // namespace display

@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+namespace display {
+
 // One move of the beam inside a subroutine, relative to where it stands.
 struct Stroke {
     double dx, dy;
@@ -73,3 +75,5 @@ double vectorLength(int op, int scale, int magnitude);
 // return or HALT), run at the given global scale: for shape sources kept as words.  A
 // LABS as the first instruction places the shape: the strokes after it run at its scale.
 void shapeOfWords(const unsigned short *words, int count, int scale, Shape &shape);
+
+}  // namespace display

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace display {
+
 namespace {
 
 constexpr double COORD_UNIT = 8;           // coordinates travel in eighths of a unit
@@ -137,3 +139,5 @@ std::string base64(const unsigned char *data, std::size_t size)
     }
     return out;
 }
+
+}  // namespace display

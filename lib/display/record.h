@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace display {
+
 // The (address, scale) pairs met so far; a pair's id is its place in the list.
 struct ShapeIds {
     std::vector<std::pair<int, int>> keys;
@@ -38,3 +40,5 @@ nlohmann::json shapesJson(const ShapeIds &ids, const SubroutineShapes &shapes);
 
 // Standard base64 of bytes, no line breaks.
 std::string base64(const unsigned char *data, std::size_t size);
+
+}  // namespace display

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace display {
+
 namespace {
 
 void put16(unsigned char *p, std::uint32_t v)
@@ -23,7 +25,7 @@ std::uint32_t get32(const unsigned char *p) { return get16(p) | get16(p + 2) << 
 
 } // namespace
 
-FrameRecord recordOf(const Game &g, int keys, std::uint32_t frameIndex, const unsigned char *packet)
+FrameRecord recordOf(const game::Game &g, int keys, std::uint32_t frameIndex, const unsigned char *packet)
 {
     FrameRecord r{};
     r.keys = static_cast<std::uint8_t>(keys);
@@ -98,3 +100,5 @@ FrameRecord recordFromBytes(const unsigned char *b)
     std::memcpy(r.packet, b + RECORD_PACKET_AT, FRAME_SIZE);
     return r;
 }
+
+}  // namespace display

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace display {
+
 constexpr int RECORD_HEADER_SIZE = 16;
 constexpr int RECORD_PACKET_AT = 16;      // a record's bytes before the packet
 constexpr int RECORD_SIZE = 1042;
@@ -33,7 +35,7 @@ struct FrameRecord {
 };
 
 // The record of the frame the game has just played and drawn into packet.
-FrameRecord recordOf(const Game &g, int keys, std::uint32_t frameIndex, const unsigned char *packet);
+FrameRecord recordOf(const game::Game &g, int keys, std::uint32_t frameIndex, const unsigned char *packet);
 
 // Opens path for writing and writes the header; nullptr when it cannot be created.
 std::FILE *recordingCreate(const std::string &path, std::uint32_t seed);
@@ -47,3 +49,5 @@ bool recordingHeader(const unsigned char *header, std::uint32_t *seed, std::stri
 
 // One RECORD_SIZE-byte record as written by recordingAppend.
 FrameRecord recordFromBytes(const unsigned char *bytes);
+
+}  // namespace display

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace display {
+
 namespace {
 
 constexpr std::uint16_t HALT_WORD = 0xB000;
@@ -190,3 +192,5 @@ bool readRun(const std::string &path, RecordedRun &run, std::string &error)
         return parseRecording(bytes, run, error);
     return parsePlayerTrace(bytes, run, error);
 }
+
+}  // namespace display

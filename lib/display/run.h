@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace display {
+
 struct RunFrame {
     std::array<unsigned char, FRAME_SIZE> packet{};
     int keys = -1;          // key byte of the request that drove this frame; -1 unknown
@@ -43,3 +45,5 @@ bool readRun(const std::string &path, RecordedRun &run, std::string &error);
 // The same from bytes already in memory (the tests feed these).
 bool parseRecording(const std::string &bytes, RecordedRun &run, std::string &error);
 bool parsePlayerTrace(const std::string &text, RecordedRun &run, std::string &error);
+
+}  // namespace display

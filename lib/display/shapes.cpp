@@ -1,6 +1,8 @@
 // shapes.cpp -- the game server's subroutine shapes, as the viewer draws them
 #include "display/shapes.h"
 
+namespace display {
+
 namespace {
 
 // What the vector generator's global scale does to a drawing made at scale 0.
@@ -15,7 +17,7 @@ double scaleFactor(int scale)
 SubroutineShapes gameShapes()
 {
     return [](int address, int scale, Shape &shape) {
-        const SubroutineShape &drawing = subroutineShape(address);
+        const game::SubroutineShape &drawing = game::subroutineShape(address);
         if (drawing.placesItself) {
             shape.placesItself = true;
             shape.x = drawing.x;
@@ -23,8 +25,10 @@ SubroutineShapes gameShapes()
             shape.scale = scale = drawing.scale;   // its own LABS: the caller's scale is gone
         }
         double f = scaleFactor(scale);
-        for (const ShapeStroke &s : drawing.strokes)
+        for (const game::ShapeStroke &s : drawing.strokes)
             shape.strokes.push_back({s.dx * f, s.dy * f, s.bright});
         return !drawing.strokes.empty();
     };
 }
+
+}  // namespace display

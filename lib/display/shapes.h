@@ -4,6 +4,8 @@
 #include "display/picture.h"
 #include "game/shapes.h"
 
+namespace display {
+
 // The subroutines that make objects for the player: the asteroid shapes (the addresses of
 // the vector ROM are game/shapes.h's).
 inline bool isAsteroidShape(int address)
@@ -18,3 +20,5 @@ inline bool isAsteroidShape(int address)
 // asteroids, UFO, characters, explosions, the reserve ship, and the copyright line,
 // which places itself.
 SubroutineShapes gameShapes();
+
+}  // namespace display

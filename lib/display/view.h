@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace display {
+
 // Path points are taken every PATH_SAMPLE_STEP frames: the prediction replays an
 // eight-frame motion ring, so these points lie on the path's straight stretches.
 constexpr int PATH_SAMPLE_STEP = 8;
@@ -41,3 +43,5 @@ struct FrameView {
     int frameCounter;        // the player's FrameCounter after this frame
     std::vector<ObjectView> objects;
 };
+
+}  // namespace display

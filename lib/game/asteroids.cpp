@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
+namespace game {
+
 namespace {
 
 constexpr int WAVE_SIZE_COUNT = 5;
@@ -157,3 +159,5 @@ void runWaveTimer(Game &g)
     if (g.waveTimer == 0 && g.saucer.state == SaucerState::None)
         startWave(g);
 }
+
+}  // namespace game

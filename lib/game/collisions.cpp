@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+namespace game {
+
 namespace {
 
 // Collision radii in quarter screen units, by the struck asteroid's size.
@@ -115,3 +117,5 @@ void collideAll(Game &g)
     if (g.ship.state == ShipState::Alive)
         shipHits(g);
 }
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <iterator>
 
+namespace game {
+
 namespace {
 
 constexpr int MAX_SHIPS = 255;   // the recording keeps the count in a byte
@@ -110,3 +112,5 @@ int directionTo(int dx, int dy)
     }
     return best;
 }
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iterator>
 
+namespace game {
+
 namespace {
 
 // The vector ROM's subroutines are called by their addresses in game/shapes.h.
@@ -323,3 +325,5 @@ void gameDraw(const Game &g, unsigned char *packet)
     packet[FRAME_NUMBER_AT] = static_cast<unsigned char>(g.framesPlayed & 0xFF);
     packet[1025] = 0;
 }
+
+}  // namespace game

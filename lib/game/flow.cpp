@@ -1,6 +1,8 @@
 // flow.cpp -- the frame and the game's phases: start of a run, the steps of one frame, new games
 #include "game/rules.h"
 
+namespace game {
+
 namespace {
 
 // A fresh game: empty field, three ships, "PLAYER 1" first.  The ship keeps the
@@ -122,3 +124,5 @@ void gameStep(Game &g, int keys)
     // 7. An empty field's wave timer, the last explosion's slot freed by the move.
     runWaveTimer(g);
 }
+
+}  // namespace game

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace game {
+
 constexpr int WORLD_W = 8192;            // eighths
 constexpr int WORLD_H = 6144;
 
@@ -217,3 +219,5 @@ void shipFacing(int dir, int *qx, int *qy);
 int shotRadiusAgainstAsteroid(int size);
 int shipRadiusAgainstAsteroid(int size);
 int saucerRadiusAgainstAsteroid(bool small, int size);
+
+}  // namespace game

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+namespace game {
+
 // Different games the register can start: its states with bit 15 left out.
 constexpr int RANDOM16_GAMES = 1 << 15;
 
@@ -42,3 +44,5 @@ inline int random16Byte(Random16 &r)
 // The game a seed starts, 0 .. RANDOM16_GAMES-1: two seeds with the same number play the
 // same game, frame for frame and key for key.
 inline int random16Game(std::uint32_t seed) { return random16Seeded(seed).state & (RANDOM16_GAMES - 1); }
+
+}  // namespace game

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace game {
+
 struct Rng {
     std::uint32_t state;
 };
@@ -31,3 +33,5 @@ inline std::uint32_t rngNext(Rng &r)
     r.state = x;
     return x;
 }
+
+}  // namespace game

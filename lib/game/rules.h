@@ -9,6 +9,8 @@
 
 #include "game/game.h"
 
+namespace game {
+
 // --- common.cpp: what the subjects share (with sinOf, cosOf, asteroidsOnField and
 // directionTo of game.h) ---------------------------------------------------------------
 
@@ -64,3 +66,5 @@ void removeSaucer(Game &g);
 // --- collisions.cpp ---------------------------------------------------------------------
 
 void collideAll(Game &g);
+
+}  // namespace game

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace game {
+
 namespace {
 
 constexpr int SAUCER_POINTS_LARGE = 200;
@@ -176,3 +178,5 @@ void removeSaucer(Game &g)
     if (g.saucer.state != SaucerState::None)
         endSaucer(g);
 }
+
+}  // namespace game

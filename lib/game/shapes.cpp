@@ -5,6 +5,8 @@
 #include <map>
 #include <utility>
 
+namespace game {
+
 namespace {
 
 constexpr int OUTLINE_BRIGHT = 12;
@@ -194,3 +196,5 @@ const SubroutineShape &subroutineShape(int address)
     auto at = rom.find(address & 0xFFF);
     return at == rom.end() ? none : at->second;
 }
+
+}  // namespace game

@@ -16,6 +16,8 @@
 
 #include <vector>
 
+namespace game {
+
 // The addresses themselves (ROM_*) are the link's: wire/rom.h.
 
 // One move of the beam, relative to where it stands; it draws when bright is above 0.
@@ -39,3 +41,5 @@ struct SubroutineShape {
 // server never calls.  A character leaves the beam at the next character's place, a
 // reserve ship at the next ship's; the others bring it back where they started.
 const SubroutineShape &subroutineShape(int address);
+
+}  // namespace game

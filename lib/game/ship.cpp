@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace game {
+
 namespace {
 
 // Hyperspace landing: high bytes of the position, the low bytes are kept.
@@ -206,3 +208,5 @@ void moveShip(Game &g)
     s.x = wrapX(s.x + (s.vx >> 8));
     s.y = wrapY(s.y + (s.vy >> 8));
 }
+
+}  // namespace game

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace game {
+
 namespace {
 
 void move(Shot *shots, int n)
@@ -65,3 +67,5 @@ void moveShots(Game &g)
     move(g.shipShots, MAX_SHIP_SHOTS);
     move(g.saucerShots, MAX_SAUCER_SHOTS);
 }
+
+}  // namespace game

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <sstream>
 
+namespace mame {
+
+using net::linkModeName, net::linkSummaryJson, net::linkSummaryText;
+
 namespace {
 
 std::string row(const std::string &label, int score, std::uint64_t frames)
@@ -111,3 +115,5 @@ nlohmann::json bridgeReportJson(const BridgeOptions &options, const BridgeRun &r
     report["totals"] = {{"games", run.games.size()}, {"score", total}, {"frames", frames}};
     return report;
 }
+
+}  // namespace mame

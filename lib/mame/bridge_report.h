@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace mame {
+
 struct BridgeOptions {
     std::string rompath;
     std::string mame;              // the MAME program
@@ -28,7 +30,7 @@ struct BridgeGame {
     bool finished = false;         // it reached its end before the stop
 };
 
-struct BridgeRun : LinkCounts {
+struct BridgeRun : net::LinkCounts {
     std::uint64_t goes = 0;        // starts of the vector generator, served or not
     double longestGap = 0;         // real time: the longest wait between two frames, seconds
     std::vector<BridgeGame> games;
@@ -46,3 +48,5 @@ std::string bridgeReportText(const BridgeOptions &options, const BridgeRun &run)
 
 // The same as JSON (--report FILE).
 nlohmann::json bridgeReportJson(const BridgeOptions &options, const BridgeRun &run);
+
+}  // namespace mame

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace mame {
+
 // The size of a regular file, or -1 when there is none at path.
 long long hostFileSize(const std::string &path);
 
@@ -37,3 +39,5 @@ bool hostChildEnded(int pid, std::string *description);
 
 // Ends a child at once (SIGKILL) and reaps it.
 void hostKillChild(int pid);
+
+}  // namespace mame

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace mame {
+
 long long hostFileSize(const std::string &path)
 {
     struct stat st {};
@@ -160,3 +162,5 @@ void hostKillChild(int pid)
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
 }
+
+}  // namespace mame

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <vector>
 
+namespace mame {
+
 namespace {
 
 std::string joined(const std::vector<std::string> &items)
@@ -129,3 +131,5 @@ std::string missingFromMameLog(const std::string &log, const std::string &rompat
            rompath + ": " + joined(missing) + "\nMAME's driver " + ROM_DRIVER + " wants these files in " + rompath +
            "/" + ROM_DRIVER + "/ (or in " + rompath + "/" + ROM_DRIVER + ".zip):" + wanted() + "\n";
 }
+
+}  // namespace mame

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace mame {
+
 constexpr const char *ROM_DRIVER = "asteroid";
 
 struct RomFile {
@@ -34,3 +36,5 @@ RomCheck checkRomFolder(const std::string &dir);
 // The files MAME reported as not found in its log text ("NAME NOT FOUND ..."), for a zip
 // that is incomplete; empty when it reported none.
 std::string missingFromMameLog(const std::string &log, const std::string &rompath);
+
+}  // namespace mame

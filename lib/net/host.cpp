@@ -6,6 +6,8 @@
 #include <time.h>
 #include <unistd.h>
 
+namespace net {
+
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
@@ -51,3 +53,5 @@ void hostListenOptions(int socket, int sendBuffer)
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
 }
+
+}  // namespace net

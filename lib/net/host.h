@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace net {
+
 // Nanoseconds of a clock that never jumps; only differences are used.
 long long hostNowNs();
 
@@ -22,3 +24,5 @@ bool hostStderrIsTerminal();
 // but never by a second listener at the same time; the connections it accepts keep at
 // most sendBuffer bytes unsent, so that a peer that stops reading holds up little.
 void hostListenOptions(int socket, int sendBuffer);
+
+}  // namespace net

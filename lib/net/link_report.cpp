@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+namespace net {
+
 const char *linkModeName(bool lockstep) { return lockstep ? "lock-step" : "real-time"; }
 
 std::string linkSummaryText(const LinkCounts &c, const std::string &more)
@@ -30,3 +32,5 @@ nlohmann::json linkSummaryJson(const LinkCounts &c, bool lockstep)
         {"send_failures", c.sendFailures},
     };
 }
+
+}  // namespace net

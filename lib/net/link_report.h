@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace net {
+
 // What a server of the game link counts of a run.
 struct LinkCounts {
     std::uint64_t framesSent = 0;
@@ -26,3 +28,5 @@ std::string linkSummaryText(const LinkCounts &counts, const std::string &more);
 // The same counts as a report's JSON fields: mode, frames_sent, seconds, late_frames,
 // requests, ignored_datagrams and send_failures; the report adds its own.
 nlohmann::json linkSummaryJson(const LinkCounts &counts, bool lockstep);
+
+}  // namespace net

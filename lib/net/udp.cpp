@@ -11,6 +11,8 @@
 #include <time.h>
 #include <unistd.h>
 
+namespace net {
+
 std::string udpDotted(std::uint32_t a)
 {
     return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 255) + "." + std::to_string((a >> 8) & 255) +
@@ -125,3 +127,5 @@ void udpClose(int socket)
     if (socket >= 0)
         close(socket);
 }
+
+}  // namespace net

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace net {
+
 // An IPv4 address and port, both in host byte order.
 struct UdpEndpoint {
     std::uint32_t address;
@@ -51,3 +53,5 @@ int udpReceive(int socket, void *buf, int size, UdpEndpoint *from, long long tim
 bool udpSend(int socket, const void *data, int length, const UdpEndpoint &to);
 
 void udpClose(int socket);
+
+}  // namespace net

@@ -4,6 +4,12 @@
 
 #include <cstdio>
 
+namespace server {
+
+using game::Game, game::GameStats, game::LARGE, game::MEDIUM, game::Phase, game::SMALL,
+      game::gameTotals;
+using net::linkModeName, net::linkSummaryJson, net::linkSummaryText;
+
 namespace {
 
 // The last game is still going unless it has reached "GAME OVER".
@@ -86,3 +92,5 @@ nlohmann::json reportJson(const ServerOptions &options, const ServerRun &run, co
     report["totals"] = t;
     return report;
 }
+
+}  // namespace server

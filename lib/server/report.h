@@ -7,8 +7,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+namespace server {
+
 // The report as printed on standard output when the server stops.
-std::string reportText(const ServerOptions &options, const ServerRun &run, const Game &g);
+std::string reportText(const ServerOptions &options, const ServerRun &run, const game::Game &g);
 
 // The same report as JSON (--report FILE).
-nlohmann::json reportJson(const ServerOptions &options, const ServerRun &run, const Game &g);
+nlohmann::json reportJson(const ServerOptions &options, const ServerRun &run, const game::Game &g);
+
+}  // namespace server

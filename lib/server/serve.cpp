@@ -6,6 +6,13 @@
 
 #include <cstring>
 
+namespace server {
+
+using display::recordOf, display::recordingAppend;
+using game::Game, game::gameDraw, game::gameStep;
+using net::UDP_ERROR, net::UDP_NOTHING, net::UdpEndpoint, net::hostNowNs, net::hostStopRequested,
+      net::udpReceive, net::udpSend;
+
 namespace {
 
 constexpr long long IDLE_WAIT_NS = 100000000;      // how often an idle loop looks for a stop
@@ -157,3 +164,5 @@ int serveGame(const ServerOptions &options, int socket, Game &g, ServerRun &run,
         l.recordFailed = true;
     return l.recordFailed ? 3 : 0;
 }
+
+}  // namespace server

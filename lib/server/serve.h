@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+namespace server {
+
 constexpr long long FRAME_NS = 16250000;    // 16.25 ms: about 61.5 frames per second
 
 struct ServerOptions {
@@ -25,7 +27,7 @@ struct ServerOptions {
 };
 
 // What the server saw of the run, beside the games themselves.
-struct ServerRun : LinkCounts {
+struct ServerRun : net::LinkCounts {
     bool started = false;                // a first request came
 };
 
@@ -34,10 +36,13 @@ struct ServerRun : LinkCounts {
 int requestKeys(const unsigned char *data, int length);
 
 // Told of every frame sent: its packet and the key byte it was played with.
-using FrameObserver = std::function<void(const Game &g, const unsigned char *packet, int keys, const ServerRun &run)>;
+using FrameObserver =
+    std::function<void(const game::Game &g, const unsigned char *packet, int keys, const ServerRun &run)>;
 
 // Serves the game on an open socket until a limit or a stop signal; the game, the run
 // and the recording (if f is not null) hold everything that happened; observer (if set)
 // sees every frame sent.  Returns 0, or 3 when the recording could not be written.
-int serveGame(const ServerOptions &options, int socket, Game &g, ServerRun &run, std::FILE *record,
+int serveGame(const ServerOptions &options, int socket, game::Game &g, ServerRun &run, std::FILE *record,
               const FrameObserver &observer = {});
+
+}  // namespace server

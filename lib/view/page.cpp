@@ -6,6 +6,12 @@
 
 #include <stdexcept>
 
+namespace view {
+
+using display::FrameView, display::PATH_SAMPLE_STEP, display::Picture, display::RecordedRun,
+      display::RunFrame, display::SubroutineShapes, display::appendFrameRecord, display::base64,
+      display::shapesJson;
+
 namespace {
 
 // Every occurrence of the marker; the template must hold at least one.
@@ -77,3 +83,5 @@ std::string PageBuilder::finish(const std::string &title)
     replace(page, "@DATA@", base64(packed.data(), packedSize));
     return page;
 }
+
+}  // namespace view

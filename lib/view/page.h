@@ -16,13 +16,16 @@
 #include <string>
 #include <vector>
 
+namespace view {
+
 // Builds the page for frames [from, from + count) of the run.  The player's code runs
 // on every frame from the run's first, so that its history is the one it had in play.
 struct PageBuilder {
-    PageBuilder(const RecordedRun &run, const SubroutineShapes &shapes, int from, int count);
+    PageBuilder(const display::RecordedRun &run, const display::SubroutineShapes &shapes, int from, int count);
 
     // One frame of the range, in order.
-    void add(int number, const RunFrame &frame, const Picture &picture, const FrameView *view);
+    void add(int number, const display::RunFrame &frame, const display::Picture &picture,
+             const display::FrameView *view);
 
     // The finished HTML text; title names the source.
     std::string finish(const std::string &title);
@@ -31,13 +34,15 @@ struct PageBuilder {
     std::size_t packedBytes() const { return packed_; }
 
 private:
-    const RecordedRun &run_;
-    const SubroutineShapes &shapes_;
+    const display::RecordedRun &run_;
+    const display::SubroutineShapes &shapes_;
     int from_, count_;
     std::vector<unsigned char> blob_;
-    ShapeIds shapeIds_;
+    display::ShapeIds shapeIds_;
     std::size_t packed_ = 0;
 };
 
 // The page's HTML with its markers, built in from page.html.
 extern const char PAGE_TEMPLATE[];
+
+}  // namespace view

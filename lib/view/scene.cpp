@@ -7,6 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace view {
+
+using display::Call, display::FrameView, display::KIND_SHIP, display::KIND_SHOT, display::KIND_UFO,
+      display::ObjectView, display::PathPoint, display::Segment;
+
 namespace {
 
 constexpr const char *VECTOR_COLOR = "#e8f4ff";
@@ -250,3 +255,5 @@ Scene buildScene(const SceneInput &in)
         scene.layers.push_back(keyLayer(in));
     return scene;
 }
+
+}  // namespace view

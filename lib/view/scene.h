@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace view {
+
 constexpr double SCREEN_SIZE = 1024.0;
 
 enum class PrimKind { Line, Dot, Circle, Polyline, Text };
@@ -46,10 +48,10 @@ inline const std::vector<std::string> &layerNames()
 }
 
 struct SceneInput {
-    const Picture *picture = nullptr;
-    const SubroutineShapes *shapes = nullptr;
-    const FrameView *view = nullptr;        // null: no player results to show
-    const RunFrame *frame = nullptr;        // the record, for the status line and sent keys
+    const display::Picture *picture = nullptr;
+    const display::SubroutineShapes *shapes = nullptr;
+    const display::FrameView *view = nullptr;        // null: no player results to show
+    const display::RunFrame *frame = nullptr;        // the record, for the status line and sent keys
     int number = 0;                         // the frame's place in the run
     bool hasStatus = false;
     std::vector<std::string> hidden;        // layer names left out
@@ -59,3 +61,5 @@ Scene buildScene(const SceneInput &in);
 
 // The names of the key bits set in a key byte, LEFT before RIGHT, separated by blanks.
 std::string keyNames(int keys);
+
+}  // namespace view

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <numbers>
 
+namespace view {
+
 namespace {
 
 // A coordinate with at most two decimals and no trailing zeros: short, and the same
@@ -174,3 +176,5 @@ bool writeScenePng(const Scene &scene, const std::string &path, int pixels, std:
     }
     return true;
 }
+
+}  // namespace view

@@ -8,6 +8,12 @@
 
 #include <algorithm>
 
+namespace view {
+
+using analysis::analyseFrame;
+using display::FrameView, display::Picture, display::RecordedRun, display::RunFrame,
+      display::SubroutineShapes, display::drawDisplayList;
+
 bool clipRange(const RecordedRun &run, ViewOptions &options)
 {
     int total = static_cast<int>(run.frames.size());
@@ -63,3 +69,5 @@ Scene frameScene(const RecordedRun &run, const SubroutineShapes &shapes, int num
     in.hidden = options.hidden;
     return buildScene(in);
 }
+
+}  // namespace view

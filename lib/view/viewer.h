@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+namespace view {
+
 struct ViewOptions {
     int from = 0;                           // first frame of the page
     int count = -1;                         // frames on the page; -1 to the end of the run
-    int pathFrames = DEFAULT_PATH_FRAMES;   // how far ahead the paths are shown
+    int pathFrames = display::DEFAULT_PATH_FRAMES;   // how far ahead the paths are shown
     bool player = true;                     // run the player's code for the overlays
     std::vector<std::string> hidden;        // layers left out of a picture
 };
@@ -25,11 +27,14 @@ struct PageReport {
 };
 
 // Frames [from, from + count) clipped to the run: false when nothing is left.
-bool clipRange(const RecordedRun &run, ViewOptions &options);
+bool clipRange(const display::RecordedRun &run, ViewOptions &options);
 
 // The HTML page for the options' range of the run.
-std::string makePage(const RecordedRun &run, const SubroutineShapes &shapes, ViewOptions options,
-                     const std::string &title, PageReport *report = nullptr);
+std::string makePage(const display::RecordedRun &run, const display::SubroutineShapes &shapes,
+                     ViewOptions options, const std::string &title, PageReport *report = nullptr);
 
 // The scene of frame `number`, with the player's code run over every frame up to it.
-Scene frameScene(const RecordedRun &run, const SubroutineShapes &shapes, int number, const ViewOptions &options);
+Scene frameScene(const display::RecordedRun &run, const display::SubroutineShapes &shapes, int number,
+                 const ViewOptions &options);
+
+}  // namespace view

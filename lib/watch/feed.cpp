@@ -17,6 +17,13 @@
 #include <thread>
 #include <vector>
 
+namespace watch {
+
+using analysis::analyseFrame;
+using display::DEFAULT_PATH_FRAMES, display::FrameView, display::PATH_SAMPLE_STEP, display::Picture,
+      display::RunFrame, display::ShapeIds, display::SubroutineShapes, display::appendFrameRecord,
+      display::base64, display::drawDisplayList, display::gameShapes, display::shapesJson;
+
 namespace {
 
 constexpr int FPS_SPAN = 61;   // frames over which the frame rate is measured
@@ -241,3 +248,5 @@ std::string feedShapes()
     std::lock_guard<std::mutex> hold(pagesLock);
     return shapesText;
 }
+
+}  // namespace watch

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace watch {
+
 constexpr int HANDOFF_FRAMES = 64;       // frames the game loop may be ahead of the analysis
 constexpr int PAGE_QUEUE_FRAMES = 32;    // messages a page may be behind: half a second of play
 
@@ -84,3 +86,5 @@ bool feedStopped();
 
 // Every shape the frames so far have called, as JSON (the pages' shape table).
 std::string feedShapes();
+
+}  // namespace watch

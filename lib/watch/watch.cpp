@@ -11,6 +11,12 @@
 #include <memory>
 #include <thread>
 
+namespace watch {
+
+using game::Game;
+using net::LinkCounts, net::hostListenOptions, net::hostNowNs, net::udpDotted, net::udpIsLoopback,
+      net::udpParseAddress;
+
 extern const char WATCH_PAGE[];
 
 namespace {
@@ -182,3 +188,5 @@ void watchStop()
         httpThread.join();
     http.reset();
 }
+
+}  // namespace watch

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+namespace watch {
+
 // Reads "PORT" or "ADDRESS:PORT" (port 0: the system's choice); the address defaults to
 // fallback.  False with the reason in *error for text that is neither, or an address off
 // loopback.
@@ -31,7 +33,9 @@ std::uint16_t watchPort();
 
 // Called by the game loop after every frame sent, with the frame's packet, the keys in
 // force and the link's counters: hands the frame to the feed and returns at once.
-void watchFrame(const Game &g, const unsigned char *packet, int keys, const LinkCounts &run);
+void watchFrame(const game::Game &g, const unsigned char *packet, int keys, const net::LinkCounts &run);
 
 // Stops the HTTP server and the feed; the pages' streams end.
 void watchStop();
+
+}  // namespace watch

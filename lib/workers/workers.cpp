@@ -13,6 +13,8 @@
 #include <time.h>
 #include <unistd.h>
 
+namespace workers {
+
 namespace {
 
 // "exited with code 3" or "killed by signal 9" for a status of waitpid.
@@ -229,3 +231,5 @@ void programStop(int pid, int graceMs)
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
 }
+
+}  // namespace workers

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace workers {
+
 // A started worker, as the parent sees it.
 struct Worker {
     int pid;        // the child's process id
@@ -71,3 +73,5 @@ bool programEnded(int pid, std::string *how);
 // then kills the group (SIGKILL) and waits for the program.  Harmless after
 // programEnded said it has ended.
 void programStop(int pid, int graceMs);
+
+}  // namespace workers

@@ -7,6 +7,13 @@
 #include <memory>
 #include <string>
 
+using ace::AcePlayer;
+using game::Asteroid, game::EVENT_HYPERSPACE, game::EVENT_SAUCER, game::EVENT_SHIP_LOST, game::Game,
+      game::LARGE, game::MEDIUM, game::Phase, game::SMALL, game::Saucer, game::SaucerState,
+      game::ShipState, game::Shot, game::WORLD_H, game::WORLD_W, game::addAsteroid, game::collides,
+      game::cosOf, game::directionTo, game::gameDraw, game::gameInit, game::gameStep,
+      game::shotRadiusAgainstAsteroid, game::sinOf;
+
 namespace {
 
 constexpr int KEY_ALWAYS = 0x40;

@@ -16,6 +16,9 @@
 #include <unistd.h>
 #include <vector>
 
+using arena::ArenaPlayer, arena::RunResult, arena::playRun;
+using net::UDP_INVALID, net::UdpEndpoint, net::udpClose, net::udpReceive, net::udpSend;
+
 namespace {
 
 constexpr long long SECOND_NS = 1000000000LL;

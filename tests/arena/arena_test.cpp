@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+using arena::ArenaPlayer, arena::RunResult, arena::arenaPlayerName, arena::playRun;
+using game::random16Game;
+
 namespace {
 
 TEST(Arena, SameSeedPlaysTheSameRunForEveryPlayer)

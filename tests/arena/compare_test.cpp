@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+using arena::PROGRAM_EXITED, arena::PairedTest, arena::RESULT_FIELDS, arena::RunResult,
+      arena::RunRow, arena::TablePlayer, arena::pairedTest, arena::readRuns,
+      arena::resultFromFields, arena::tableJson;
+
 namespace {
 
 // One run of a hand-made result.

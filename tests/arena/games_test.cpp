@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+using arena::arenaGameSeeds, arena::arenaSeedsFromText;
+using game::Game, game::RANDOM16_GAMES, game::gameDraw, game::gameInit, game::gameStep,
+      game::random16Game, game::random16Seeded;
+
 namespace {
 
 // The frames a seed's game draws for a fixed pattern of keys.

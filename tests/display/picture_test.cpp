@@ -7,6 +7,9 @@
 
 #include <ostream>
 
+using display::Call, display::Picture, display::Segment, display::Shape, display::SubroutineShapes,
+      display::expandCall, display::shapeOfWords, display::vectorLength;
+
 namespace {
 
 struct LengthCase {

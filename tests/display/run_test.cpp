@@ -18,6 +18,9 @@
 
 #include <cstring>
 
+using display::RecordedRun, display::RunFrame, display::parsePlayerTrace, display::parseRecording,
+      display::readRun;
+
 namespace {
 
 RunFrame statusFrame(int keys, int events, int game, std::uint32_t score, int ships, int wave, std::uint32_t index)

@@ -12,6 +12,11 @@
 #include <map>
 #include <ostream>
 
+using display::Call, display::Picture, display::Segment, display::Shape, display::Stroke,
+      display::SubroutineShapes, display::drawDisplayList, display::expandCall, display::gameShapes;
+using game::Game, game::LARGE, game::MEDIUM, game::Phase, game::SMALL, game::ShapeStroke,
+      game::ShipState, game::gameDraw, game::gameInit, game::gameStep, game::subroutineShape;
+
 namespace {
 
 // Every address the game model's display lists call, with how often, over a run that

@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+using game::Asteroid, game::Game, game::Phase, game::ShipState, game::gameDraw, game::gameInit,
+      game::gameStep;
+
 namespace {
 
 constexpr int COPYRIGHT = 0x852;

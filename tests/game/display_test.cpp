@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+using game::Game, game::LARGE, game::MAX_ASTEROIDS, game::MAX_SAUCER_SHOTS, game::MAX_SHIP_SHOTS,
+      game::MEDIUM, game::Phase, game::SHOT_TIMER, game::SMALL, game::SaucerState, game::ShipState,
+      game::Shot, game::gameDraw, game::gameInit, game::gameStep, game::shipFacing;
+
 namespace {
 
 // The player's facing vectors of the first quarter turn, one per drawn orientation.

@@ -9,6 +9,19 @@
 #include <string>
 #include <vector>
 
+using game::Asteroid, game::EVENT_ASTEROID, game::EVENT_EXTRA_SHIP, game::EVENT_NEW_GAME,
+      game::EXPLOSION_FRAMES, game::EXTRA_SHIP_POINTS, game::Game, game::GameStats, game::LARGE,
+      game::MAX_SAUCER_SHOTS, game::MEDIUM, game::PLAYER_TEXT_FRAMES, game::Phase,
+      game::SAUCER_ALL_SMALL_SCORE, game::SAUCER_COURSE_FRAMES, game::SAUCER_FIRE_FRAMES,
+      game::SAUCER_FIRST_TIMER, game::SAUCER_HIT_TICKS, game::SAUCER_LARGE_FIRST_SHOT,
+      game::SAUCER_RELOAD_MIN, game::SAUCER_RELOAD_STEP, game::SAUCER_RETRY_TICKS,
+      game::SAUCER_SHARP_AIM_SCORE, game::SAUCER_SPEED, game::SAUCER_WAVE_TIMER,
+      game::SHIP_DEBRIS_FRAMES, game::SHOT_TIMER, game::SMALL, game::START_SHIPS, game::Saucer,
+      game::SaucerState, game::ShipState, game::Shot, game::WAVE_DELAY, game::WORLD_H,
+      game::WORLD_W, game::asteroidsOnField, game::childVelocity, game::collides, game::cosOf,
+      game::directionTo, game::gameInit, game::gameStep, game::saucerAim, game::saucerIsSmall,
+      game::saucerMayCome, game::sinOf;
+
 namespace {
 
 // --- Asteroids --------------------------------------------------------------------------

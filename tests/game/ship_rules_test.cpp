@@ -7,6 +7,13 @@
 #include <set>
 #include <string>
 
+using game::Asteroid, game::EVENT_HYPERSPACE_FAILED, game::Game, game::GameStats,
+      game::HYPERSPACE_FRAMES, game::MAX_SHIP_SHOTS, game::RESPAWN_SAUCER_FRAMES,
+      game::RESPAWN_WAIT_FRAMES, game::SHIP_DEBRIS_FRAMES, game::SHIP_MAX_SPEED, game::SHIP_START_X,
+      game::SHIP_START_Y, game::SMALL, game::SaucerState, game::ShipState, game::Shot,
+      game::WORLD_W, game::dragged, game::hyperspaceFailChance, game::hyperspaceHighX,
+      game::hyperspaceHighY;
+
 namespace {
 
 // --- Turning ---------------------------------------------------------------------------

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+using mame::BridgeRun, mame::ROM_FILES, mame::RomCheck, mame::RomFile, mame::bridgeHighScore,
+      mame::checkRomFolder, mame::missingFromMameLog, mame::readBridgeStats;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -24,6 +24,8 @@
 #include <regex>
 #include <thread>
 
+using net::UDP_INVALID, net::udpClose, net::udpLocalPort, net::udpOpen;
+
 namespace {
 
 constexpr int RECEIVE_MS = 30000;     // a frame is late only on a machine that has stalled

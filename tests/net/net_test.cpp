@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+using net::LinkCounts, net::UDP_INVALID, net::UDP_NOTHING, net::UdpEndpoint, net::linkSummaryJson,
+      net::linkSummaryText, net::udpClose, net::udpDotted, net::udpIsLoopback, net::udpLocalPort,
+      net::udpOpen, net::udpParseAddress, net::udpReceive, net::udpSend;
+
 namespace {
 
 struct AddressCase {

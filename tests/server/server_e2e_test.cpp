@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+using display::RECORD_HEADER_SIZE, display::RECORD_SIZE, display::RecordedRun, display::RunFrame,
+      display::readRecording;
+using game::EVENT_NEW_GAME;
+
 namespace {
 
 constexpr int ANSWER_MS = 30000;   // a lock-step answer is late only on a machine that has stalled

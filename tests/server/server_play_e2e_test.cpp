@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+using display::FrameRecord, display::RECORD_HEADER_SIZE, display::RECORD_SIZE,
+      display::recordFromBytes;
+
 namespace {
 
 // The counts of one game's (or the totals') statistics that add up over games.

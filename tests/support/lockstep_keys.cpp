@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using display::RECORD_HEADER_SIZE, display::RECORD_SIZE;
+
 LockStepGame playLockStep(const std::string &dir, const std::string &name, int seed, int frames,
                           const std::function<std::vector<std::string>(const std::string &)> &argvFor,
                           int stopSignal)

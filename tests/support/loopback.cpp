@@ -17,6 +17,8 @@
 #include <thread>
 #include <unistd.h>
 
+using net::udpDotted, net::udpDrawLoopback;
+
 namespace {
 
 constexpr int DRAWS = 64;   // addresses tried before giving up

@@ -3,6 +3,9 @@
 
 #include <stdexcept>
 
+using net::UDP_INVALID, net::UdpEndpoint, net::udpClose, net::udpOpen, net::udpParseAddress,
+      net::udpReceive, net::udpSend;
+
 UdpClient::UdpClient(const std::string &address, unsigned short port)
 {
     std::uint32_t to = 0;

@@ -22,6 +22,6 @@ public:
     int receive(std::vector<unsigned char> &data, int timeoutMs);
 
 private:
-    int socket_ = UDP_INVALID;
-    UdpEndpoint server_{};
+    int socket_ = net::UDP_INVALID;
+    net::UdpEndpoint server_{};
 };

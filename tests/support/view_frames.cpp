@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+using display::RECORD_MAGIC, display::RECORD_SIZE, display::RunFrame;
+
 namespace {
 
 constexpr int ADDRESS_DIGIT[] = {0xADD, 0xB2E, 0xB32, 0xB3A, 0xB41, 0xB48, 0xB4F, 0xB56, 0xB5B, 0xB63};

@@ -12,7 +12,7 @@
 #include <vector>
 
 // The frame a DisplayList holds, with no status.
-RunFrame frameOf(const DisplayList &list);
+display::RunFrame frameOf(const DisplayList &list);
 
 // The ship as a closed outline whose first two vectors are the ones the player reads
 // (opcode 6, brightness 12, the first ending at the nose); facing (fx, fy) in eighths.
@@ -22,7 +22,7 @@ DisplayList &shipOutline(DisplayList &list, int x, int y, int fx, int fy);
 DisplayList &digits(DisplayList &list, int x, int y, const char *text);
 
 // A recording file's bytes for the frames (status fields as they stand in each frame).
-std::string recordingBytes(const std::vector<RunFrame> &frames, std::uint32_t seed);
+std::string recordingBytes(const std::vector<display::RunFrame> &frames, std::uint32_t seed);
 
 // The demo run: `count` frames with the status a server would record.
-std::vector<RunFrame> demoRun(int count);
+std::vector<display::RunFrame> demoRun(int count);

@@ -19,6 +19,9 @@
 #include <filesystem>
 #include <fstream>
 
+using display::RecordedRun, display::gameShapes;
+using view::ViewOptions, view::frameScene, view::sceneToSvg;
+
 namespace {
 
 constexpr int GOLDEN_FRAME = 30;

@@ -13,6 +13,10 @@
 
 #include <set>
 
+using display::Call, display::RecordedRun, display::RunFrame, display::Shape, display::ShapeIds,
+      display::SubroutineShapes, display::base64, display::gameShapes, display::shapesJson;
+using view::PageReport, view::ViewOptions, view::makePage;
+
 namespace {
 
 struct Base64Case {

@@ -13,6 +13,8 @@
 #include <ostream>
 #include <regex>
 
+using display::RunFrame;
+
 namespace {
 
 struct ViewRun {

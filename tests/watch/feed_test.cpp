@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+using watch::FeedFrame, watch::HANDOFF_FRAMES, watch::HandoffRing, watch::PAGE_QUEUE_FRAMES,
+      watch::PageQueue, watch::handoffPut, watch::handoffTake, watch::pageQueuePut;
+
 namespace {
 
 // Offers `first` frames, takes `taken`, offers `then` more (frame indices counting on),

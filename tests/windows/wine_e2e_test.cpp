@@ -28,6 +28,8 @@
 #include <unistd.h>
 #include <vector>
 
+using display::RECORD_HEADER_SIZE, display::RECORD_SIZE;
+
 namespace {
 
 std::string envOr(const char *name, const std::string &fallback)

@@ -10,6 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
+using workers::Worker, workers::workerKill, workers::workerOwnPid, workers::workerRead,
+      workers::workerStart, workers::workerWait, workers::workerWaitReadable, workers::workerWrite;
+
 namespace {
 
 // Doubles every int that comes, until its pipe ends; then leaves with code 0.

@@ -16,6 +16,12 @@
 #include <memory>
 #include <string>
 
+using ace::AceCounts, ace::AcePlayer;
+using net::UDP_ERROR, net::UDP_INVALID, net::UDP_NOTHING, net::UdpEndpoint,
+      net::hostCatchStopSignals, net::hostNowNs, net::hostStopRequested, net::udpClose,
+      net::udpDotted, net::udpIsLoopback, net::udpOpen, net::udpParseAddress, net::udpReceive,
+      net::udpSend;
+
 namespace {
 
 constexpr int KEY_ALWAYS = 0x40;            // set in every request's key byte, as the player sets it

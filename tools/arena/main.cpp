@@ -20,6 +20,16 @@
 #include <string>
 #include <vector>
 
+using arena::ArenaPlayer, arena::ArenaProgram, arena::ArenaTask, arena::CompareRequest,
+      arena::PROGRAM_SILENCE_SECONDS, arena::PlotPanel, arena::RUN_COMPLETE, arena::RunResult,
+      arena::TablePlayer, arena::VerdictRequest, arena::arenaPlayerFromName,
+      arena::arenaProgramFromText, arena::arenaSeedsFromText, arena::compareResults,
+      arena::playTasks, arena::plotPanels, arena::printTable, arena::programLogPath,
+      arena::ranksAbort, arena::ranksJoin, arena::ranksLeave, arena::ranksPlay,
+      arena::runFailureText, arena::tableJson, arena::writeVerdict;
+using net::hostNowNs, net::hostStderrIsTerminal;
+using workers::hostProcessors;
+
 namespace {
 
 constexpr int DEFAULT_FRAMES = 37000;  // one run of 602 seconds at 61.5 frames per second

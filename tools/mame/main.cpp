@@ -19,6 +19,14 @@
 #include <fstream>
 #include <sstream>
 
+using mame::BridgeOptions, mame::BridgeRun, mame::ROM_DRIVER, mame::RomCheck,
+      mame::bridgeReportJson, mame::bridgeReportText, mame::checkRomFolder, mame::hostChildEnded,
+      mame::hostFileSize, mame::hostFindProgram, mame::hostKillChild, mame::hostMakeTempDir,
+      mame::hostRemoveTree, mame::hostSpawn, mame::missingFromMameLog, mame::readBridgeStats;
+using net::UDP_INVALID, net::UdpEndpoint, net::hostCatchStopSignals, net::hostNowNs,
+      net::hostStopRequested, net::linkModeName, net::udpClose, net::udpDotted, net::udpIsLoopback,
+      net::udpLocalPort, net::udpOpen, net::udpParseAddress, net::udpReceive, net::udpSend;
+
 extern const char BRIDGE_SCRIPT[];
 
 namespace {

@@ -15,6 +15,15 @@
 #include <fstream>
 #include <iostream>
 
+using display::recordingCreate;
+using game::Game, game::gameInit;
+using net::UDP_INVALID, net::hostCatchStopSignals, net::hostSeed, net::hostStderrIsTerminal,
+      net::linkModeName, net::udpClose, net::udpDotted, net::udpIsLoopback, net::udpLocalPort,
+      net::udpOpen, net::udpParseAddress;
+using server::FrameObserver, server::ServerOptions, server::ServerRun, server::reportJson,
+      server::reportText, server::serveGame;
+using watch::watchFrame, watch::watchParse, watch::watchPort, watch::watchStart, watch::watchStop;
+
 namespace {
 
 // --watch: the live view's address, when asked for.

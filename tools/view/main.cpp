@@ -12,6 +12,11 @@
 #include <cstdio>
 #include <fstream>
 
+using display::DEFAULT_PATH_FRAMES, display::RecordedRun, display::SubroutineShapes,
+      display::gameShapes, display::readRun;
+using view::PageReport, view::Scene, view::ViewOptions, view::clipRange, view::layerNames,
+      view::makePage, view::sceneToSvg, view::writeScenePng;
+
 namespace {
 
 bool writeText(const std::string &path, const std::string &text)
