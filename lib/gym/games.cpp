@@ -6,6 +6,9 @@
 
 #include <algorithm>
 
+using game::EVENT_NEW_GAME, game::Game, game::GameStats, game::Phase, game::Rng, game::gameDraw, game::gameInit,
+    game::gameStep, game::rngNext, game::rngSeeded;
+
 namespace gym {
 
 std::uint32_t seedOf(const std::vector<std::uint32_t> &list, std::uint32_t base, int n, int i, long long k)

@@ -66,7 +66,7 @@ public:
 
 private:
     struct Slot {
-        Game game;
+        game::Game game;
         long long gamesStarted = 0;   // games this slot has started since reset
         std::uint32_t seed = 0;
         bool over = false;

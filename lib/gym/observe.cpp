@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstring>
 
+using ace::Scene, ace::SceneRock, ace::SceneShot, ace::readScene, ace::SCENE_MAX_ROCKS, ace::SCENE_MAX_SHOTS;
+using display::Call, display::Picture, display::Segment, display::SubroutineShapes, display::drawDisplayList,
+    display::expandCall, display::gameShapes;
+
 namespace gym {
 
 static_assert(OBJECT_ROCK_ROWS == SCENE_MAX_ROCKS && OBJECT_SHOT_ROWS == SCENE_MAX_SHOTS);

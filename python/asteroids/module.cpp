@@ -23,6 +23,9 @@
 #include <utility>
 #include <vector>
 
+using ace::AcePlayer;
+using game::random16Game;
+
 namespace py = pybind11;
 
 namespace {

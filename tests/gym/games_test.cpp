@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+using game::Rng, game::rngNext, game::rngSeeded;
+
 namespace {
 
 // The arrays of one GameVector, owned by the test.
