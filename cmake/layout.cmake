@@ -4,9 +4,10 @@
 #   cmake -DCHECK=ON [-DLINKS=FILE] -P cmake/layout.cmake
 #                                                    prints it and fails on a wrong edge
 #
-# A node is a folder of production code (lib/, tools/); an edge A -> B says that a file in
-# A includes a file in B ("..." includes, resolved as the build resolves them).  Libraries
-# sit in lib/ (the player's subsystems in lib/player/), programs in tools/<program>/.
+# A node is a folder of production code (lib/, tools/, python/); an edge A -> B says that
+# a file in A includes a file in B ("..." includes, resolved as the build resolves them).
+# Libraries sit in lib/ (the player's subsystems in lib/player/), programs in
+# tools/<program>/, and the Python package's binding in python/ counts as a program.
 # The rules:
 #   - a library never includes from a program's folder;
 #   - a program never includes from another program's folder;
@@ -23,7 +24,7 @@ set(INCLUDE_ROOTS lib lib/player)
 
 # The folders of the programs; every other folder of production code is a library's.
 function(is_program folder out)
-  if(folder MATCHES "^tools(/|$)")
+  if(folder MATCHES "^(tools|python)(/|$)")
     set(${out} TRUE PARENT_SCOPE)
   else()
     set(${out} FALSE PARENT_SCOPE)
@@ -31,7 +32,8 @@ function(is_program folder out)
 endfunction()
 
 file(GLOB_RECURSE SOURCES RELATIVE "${ROOT}"
-  "${ROOT}/lib/*.cpp" "${ROOT}/lib/*.h" "${ROOT}/tools/*.cpp" "${ROOT}/tools/*.h")
+  "${ROOT}/lib/*.cpp" "${ROOT}/lib/*.h" "${ROOT}/tools/*.cpp" "${ROOT}/tools/*.h"
+  "${ROOT}/python/*.cpp" "${ROOT}/python/*.h")
 list(SORT SOURCES)
 
 set(FAULTS "")
@@ -79,9 +81,9 @@ foreach(node IN LISTS NODES)
   message("${kind}  ${node} -> ${targets}")
   # A program that includes from another program's folder.
   if(program)
-    string(REGEX MATCH "^tools/[^/]+" own "${node}")
+    string(REGEX MATCH "^(tools|python)/[^/]+" own "${node}")
     foreach(to IN LISTS EDGES_${key})
-      string(REGEX MATCH "^tools/[^/]+" other "${to}")
+      string(REGEX MATCH "^(tools|python)/[^/]+" other "${to}")
       if(other AND NOT other STREQUAL own)
         list(GET WHY_${key}_${to} 0 file)
         list(APPEND FAULTS "program ${node} includes from another program's folder ${to} (${file})")
