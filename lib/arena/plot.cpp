@@ -1,6 +1,8 @@
 // plot.cpp -- pictures of arena results: histograms drawn with cairo, as SVG or PNG
 #include "arena/plot.h"
 
+#include "arena/bins.h"
+
 #include <algorithm>
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -48,30 +50,17 @@ void drawPanel(cairo_t *cr, double top, const PlotPanel &panel)
     cairo_set_source_rgb(cr, 0, 0, 0);
     text(cr, x0, top + 22, panel.caption, 14, false);
 
-    double lo = panel.values.empty() ? 0 : *std::min_element(panel.values.begin(), panel.values.end());
-    double hi = panel.values.empty() ? 1 : *std::max_element(panel.values.begin(), panel.values.end());
-    for (const auto &m : panel.marks) {
-        lo = std::min(lo, m.first);
-        hi = std::max(hi, m.first);
-    }
-    if (panel.bandLow < panel.bandHigh) {
-        lo = std::min(lo, panel.bandLow);
-        hi = std::max(hi, panel.bandHigh);
-    }
-    if (hi <= lo) {
-        lo -= 1;
-        hi += 1;
-    }
-    double pad = (hi - lo) * 0.04;
-    lo -= pad;
-    hi += pad;
-    auto xOf = [&](double v) { return x0 + (v - lo) / (hi - lo) * (x1 - x0); };
-
-    int bins = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(panel.values.size()))) * 2, 5, 60);
-    std::vector<int> counts(bins, 0);
-    for (double v : panel.values)
-        ++counts[std::clamp(static_cast<int>((v - lo) / (hi - lo) * bins), 0, bins - 1)];
+    std::vector<double> extras;
+    for (const auto &m : panel.marks)
+        extras.push_back(m.first);
+    if (panel.bandLow < panel.bandHigh)
+        extras.insert(extras.end(), {panel.bandLow, panel.bandHigh});
+    Bins bins = histogramBins(panel.values, extras);
+    std::vector<int> counts = binCounts(bins, panel.values);
     int most = std::max(1, *std::max_element(counts.begin(), counts.end()));
+    double pad = (bins.high() - bins.low) * 0.04;   // the axis a little wider than the bars
+    double lo = bins.low - pad, hi = bins.high() + pad;
+    auto xOf = [&](double v) { return x0 + (v - lo) / (hi - lo) * (x1 - x0); };
 
     if (panel.bandLow < panel.bandHigh) {
         cairo_set_source_rgba(cr, 0.95, 0.75, 0.2, 0.35);
@@ -79,10 +68,9 @@ void drawPanel(cairo_t *cr, double top, const PlotPanel &panel)
         cairo_fill(cr);
     }
     cairo_set_source_rgb(cr, 0.25, 0.45, 0.75);
-    double binWidth = (x1 - x0) / bins;
-    for (int b = 0; b < bins; ++b) {
+    for (int b = 0; b < bins.count; ++b) {
         double h = (y1 - y0) * counts[b] / most;
-        cairo_rectangle(cr, x0 + b * binWidth + 0.5, y1 - h, binWidth - 1, h);
+        cairo_rectangle(cr, xOf(bins.edge(b)) + 0.5, y1 - h, xOf(bins.edge(b + 1)) - xOf(bins.edge(b)) - 1, h);
     }
     cairo_fill(cr);
 

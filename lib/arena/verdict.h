@@ -3,9 +3,9 @@
 // The page (no network, no script or font from elsewhere) shows per player the
 // histograms of scores and ships lost, the summary, the ten worst and ten best games;
 // with two players the paired comparison, its per-seed differences and the games where
-// B did worst against A.  Each game listed links to the viewer's page of its replay:
-// the arena plays the seed again, recording every frame, and the viewer's own code
-// (tools/view) writes the page into the folder "replays" beside the report.
+// B did worst against A.  Each game listed links to the viewer's page of its replay
+// (replays.h: each game played once again, its pages written by lib/view into the
+// folder "replays" beside the report); the histograms are histogram_svg.h's.
 #pragma once
 
 #include <string>

@@ -26,26 +26,54 @@ bool clipRange(const RecordedRun &run, ViewOptions &options)
 std::string makePage(const RecordedRun &run, const SubroutineShapes &shapes, ViewOptions options,
                      const std::string &title, PageReport *report)
 {
-    clipRange(run, options);
-    PageBuilder page(run, shapes, options.from, options.count);
+    std::vector<PageReport> reports;
+    std::vector<std::string> pages = makePages(run, shapes, {options}, {title}, &reports);
+    if (report != nullptr)
+        *report = reports.front();
+    return pages.front();
+}
+
+std::vector<std::string> makePages(const RecordedRun &run, const SubroutineShapes &shapes,
+                                   std::vector<ViewOptions> options, const std::vector<std::string> &titles,
+                                   std::vector<PageReport> *reports)
+{
+    std::vector<PageBuilder> builders;
+    builders.reserve(options.size());
+    int first = static_cast<int>(run.frames.size()), end = 0;
+    for (ViewOptions &o : options) {
+        clipRange(run, o);
+        builders.emplace_back(run, shapes, o.from, o.count);
+        first = std::min(first, o.from);
+        end = std::max(end, o.from + o.count);
+    }
+    bool player = !options.empty() && options.front().player;
+    int pathFrames = options.empty() ? display::DEFAULT_PATH_FRAMES : options.front().pathFrames;
     Picture picture;
     FrameView view;
-    if (options.player)
+    if (player)
         startQuietPlayer();
-    int end = options.from + options.count;
-    for (int i = options.player ? 0 : options.from; i < end; ++i) {
+    for (int i = player ? 0 : first; i < end; ++i) {
         const RunFrame &frame = run.frames[static_cast<std::size_t>(i)];
-        if (options.player)
-            analyseFrame(frame.packet.data(), options.pathFrames, view);
-        if (i < options.from)
-            continue;
-        drawDisplayList(frame.packet.data(), shapes, picture);
-        page.add(i, frame, picture, options.player ? &view : nullptr);
+        if (player)
+            analyseFrame(frame.packet.data(), pathFrames, view);
+        bool drawn = false;
+        for (std::size_t k = 0; k < options.size(); ++k) {
+            if (i < options[k].from || i >= options[k].from + options[k].count)
+                continue;
+            if (!drawn)
+                drawDisplayList(frame.packet.data(), shapes, picture);
+            drawn = true;
+            builders[k].add(i, frame, picture, player ? &view : nullptr);
+        }
     }
-    std::string html = page.finish(title);
-    if (report != nullptr)
-        *report = {options.from, options.count, page.rawBytes(), page.packedBytes(), html.size()};
-    return html;
+    std::vector<std::string> pages;
+    for (std::size_t k = 0; k < options.size(); ++k) {
+        pages.push_back(builders[k].finish(titles.at(k)));
+        if (reports != nullptr)
+            reports->push_back({options[k].from, options[k].count, builders[k].rawBytes(), builders[k].packedBytes(),
+                                pages.back().size()});
+    }
+    return pages;
 }
 
 Scene frameScene(const RecordedRun &run, const SubroutineShapes &shapes, int number, const ViewOptions &options)

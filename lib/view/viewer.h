@@ -33,6 +33,14 @@ bool clipRange(const display::RecordedRun &run, ViewOptions &options);
 std::string makePage(const display::RecordedRun &run, const display::SubroutineShapes &shapes,
                      ViewOptions options, const std::string &title, PageReport *report = nullptr);
 
+// The pages of several ranges of one run (the arena's report: a game opened at two
+// moments), each as makePage makes it, with the player's code run once over the frames
+// up to the last range's end.  The first options' pathFrames and player hold for all;
+// titles has one title per options.  Reports, when given, gets one report per page.
+std::vector<std::string> makePages(const display::RecordedRun &run, const display::SubroutineShapes &shapes,
+                                   std::vector<ViewOptions> options, const std::vector<std::string> &titles,
+                                   std::vector<PageReport> *reports = nullptr);
+
 // The scene of frame `number`, with the player's code run over every frame up to it.
 Scene frameScene(const display::RecordedRun &run, const display::SubroutineShapes &shapes, int number,
                  const ViewOptions &options);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,7 +40,9 @@ std::vector<std::string> linksOf(const std::string &html, const char *attribute)
 
 // Results of the real player as a program (its replays go through the program again) and
 // of spin, in one file and in two: each page's links lead to pages beside it, the
-// pairs' pages to both replays, and every replay scores as its row.
+// pairs' pages to both replays, and every replay scores as its row.  The program notes
+// each start in a file: it is started once for each game the page lists, however many
+// lists and pages show that game.
 TEST(ArenaReport, EveryLinkOfThePageLeadsToAReplayBesideIt)
 {
     const std::string dir = freshTestDir("arena-report");
@@ -48,8 +51,9 @@ TEST(ArenaReport, EveryLinkOfThePageLeadsToAReplayBesideIt)
         more.insert(more.begin(), table.begin(), table.end());
         return more;
     };
-    ASSERT_EQ(run(dir, "both", with({"-p", "spin", "--program", std::string("mine=") + PLAYER_PROGRAM + " {host}",
-                                     "--json", dir + "/both.json"})).code, 0);
+    const std::string starts = dir + "/starts.txt";
+    const std::string mine = "mine=echo started >> " + starts + "; exec " + PLAYER_PROGRAM + " {host}";
+    ASSERT_EQ(run(dir, "both", with({"-p", "spin", "--program", mine, "--json", dir + "/both.json"})).code, 0);
     ASSERT_EQ(run(dir, "spin", with({"-p", "spin", "--json", dir + "/spin.json"})).code, 0);
     ASSERT_EQ(run(dir, "real", with({"-p", "real", "--json", dir + "/real.json"})).code, 0);
 
@@ -57,11 +61,12 @@ TEST(ArenaReport, EveryLinkOfThePageLeadsToAReplayBesideIt)
         const char *name;
         std::vector<std::string> files;
         const char *title;
+        std::size_t starts;   // of the program: the seeds it plays on the page
     };
     const std::vector<Case> cases = {
-        {"one-file", {dir + "/both.json"}, "spin against mine"},
-        {"two-files", {dir + "/real.json", dir + "/spin.json"}, "real against spin"},
-        {"one-player", {dir + "/both.json", "--players", "mine"}, "asteroids-arena: mine</h1>"},
+        {"one-file", {dir + "/both.json"}, "spin against mine", 3},
+        {"two-files", {dir + "/real.json", dir + "/spin.json"}, "real against spin", 0},
+        {"one-player", {dir + "/both.json", "--players", "mine"}, "asteroids-arena: mine</h1>", 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,8 +74,11 @@ TEST(ArenaReport, EveryLinkOfThePageLeadsToAReplayBesideIt)
         std::vector<std::string> args = {"report"};
         args.insert(args.end(), c.files.begin(), c.files.end());
         args.insert(args.end(), {"-o", out + "/report.html", "--replay-frames", "600"});
+        std::filesystem::remove(starts);
         ReportRun o = run(dir, c.name, args);
         ASSERT_EQ(o.code, 0) << o.err;
+        std::string started = std::filesystem::exists(starts) ? readFile(starts) : "";
+        EXPECT_EQ(static_cast<std::size_t>(std::count(started.begin(), started.end(), '\n')), c.starts) << started;
         EXPECT_NE(o.err.find("replay pages in " + out + "/replays, written in"), std::string::npos) << o.err;
         std::string html = readFile(out + "/report.html");
         EXPECT_NE(html.find(c.title), std::string::npos);

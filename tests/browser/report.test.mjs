@@ -100,3 +100,37 @@ test("a pair where B did worst opens both replays side by side at B's ship lost"
   assert.deepEqual(other.requests, []);
   await other.close();
 });
+
+// A window 1,280 pixels wide, as on a laptop: no sideways scrolling, neither of the
+// page nor of a half, and each half's screen and side panel whole in its half.
+test("the pair side by side fits a window 1,280 pixels wide", async () => {
+  const pair = await page.locator("table.worst-pairs a.pair").first().getAttribute("href");
+  const other = watch(await context.newPage());
+  await other.setViewportSize({ width: 1280, height: 800 });
+  await other.goto("file://" + path.join(OUT, pair));
+  const fits = () => ({
+    scrollWidth: document.documentElement.scrollWidth,
+    clientWidth: document.documentElement.clientWidth,
+  });
+  const outer = await other.evaluate(fits);
+  assert.ok(outer.scrollWidth <= outer.clientWidth, JSON.stringify(outer));
+  const halves = await other.$$eval("iframe", frames => frames.map(f => f.getBoundingClientRect().toJSON()));
+  assert.equal(halves.length, 2);
+  for (const r of halves)
+    assert.ok(r.left >= 0 && r.right <= 1280 && r.width >= 600, JSON.stringify(r));
+  for (const f of other.frames().filter(f => f !== other.mainFrame())) {
+    await f.waitForFunction(() => window.view && window.view.ready, null, WAIT);
+    const inner = await f.evaluate(fits);
+    assert.ok(inner.scrollWidth <= inner.clientWidth, "a half scrolls sideways: " + JSON.stringify(inner));
+    const panels = await f.evaluate(() => ["#screen", "#side", "#timeline"].map(s => {
+      const r = document.querySelector(s).getBoundingClientRect();
+      return { s, left: r.left, right: r.right, width: document.documentElement.clientWidth };
+    }));
+    for (const p of panels)
+      assert.ok(p.left >= 0 && p.right <= p.width, "cut off: " + JSON.stringify(p));
+  }
+  await other.screenshot({ path: path.join(BUILD, "browser", "report-pair-1280.png") });
+  assert.deepEqual(other.errors, []);
+  assert.deepEqual(other.requests, []);
+  await other.close();
+});
