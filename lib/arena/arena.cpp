@@ -18,8 +18,10 @@ namespace arena {
 
 using ace::AcePlayer;
 using game::Game, game::GameTotals, game::LARGE, game::MEDIUM, game::RANDOM16_GAMES, game::Rng,
-      game::SMALL, game::ShipState, game::gameDraw, game::gameInit, game::gameStep,
-      game::random16Game, game::rngNext, game::rngSeeded;
+      game::SMALL, game::SaucerState, game::Ship, game::ShipState, game::Shot, game::collides,
+      game::gameDraw, game::gameInit, game::gameStep, game::random16Game, game::rngNext, game::rngSeeded,
+      game::saucerRadiusAgainstShip, game::shotRadiusAgainstShip, game::EVENT_HYPERSPACE_FAILED,
+      game::EVENT_SHIP_LOST, game::MAX_SAUCER_SHOTS, game::MAX_SHIP_SHOTS;
 
 namespace {
 
@@ -93,7 +95,10 @@ RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames, const std:
     for (int frame = 1; frame <= frames; ++frame) {
         if (onKeys)
             onKeys(frame, keys);
+        LossWitness before = lossWitness(*game);
         gameStep(*game, keys);
+        if (game->events & EVENT_SHIP_LOST)
+            countLoss(*game, before, &result);
         gameDraw(*game, packet);
         if (onFrame)
             onFrame(*game, packet, keys);
@@ -115,6 +120,45 @@ RunResult playRun(ArenaPlayer player, std::uint32_t seed, int frames, const std:
     result.frames = frames;
     arenaTally(*game, &result);
     return result;
+}
+
+LossWitness lossWitness(const Game &g)
+{
+    LossWitness w{};
+    for (int i = 0; i < MAX_SHIP_SHOTS; ++i)
+        w.shipShot[i] = g.shipShots[i].used;
+    for (int i = 0; i < MAX_SAUCER_SHOTS; ++i)
+        w.saucerShot[i] = g.saucerShots[i].used;
+    w.saucerFlying = g.saucer.state == SaucerState::Flying;
+    return w;
+}
+
+void countLoss(const Game &g, const LossWitness &before, RunResult *result)
+{
+    const Ship &ship = g.ship;
+    // A shot that was flying, is gone, and lies on the ship: it went with the ship.
+    auto shotTook = [&](const Shot &s, bool wasFlying) {
+        return wasFlying && !s.used && collides(s.x, s.y, ship.x, ship.y, shotRadiusAgainstShip());
+    };
+    if (g.events & EVENT_HYPERSPACE_FAILED) {
+        ++result->lostInJump;
+        return;
+    }
+    for (int i = 0; i < MAX_SHIP_SHOTS; ++i)
+        if (shotTook(g.shipShots[i], before.shipShot[i])) {
+            ++result->lostToOwnShot;
+            return;
+        }
+    for (int i = 0; i < MAX_SAUCER_SHOTS; ++i)
+        if (shotTook(g.saucerShots[i], before.saucerShot[i])) {
+            ++result->lostToSaucerShot;
+            return;
+        }
+    if (before.saucerFlying && collides(g.saucer.x, g.saucer.y, ship.x, ship.y, saucerRadiusAgainstShip(g.saucer.small))) {
+        ++result->lostToSaucer;
+        return;
+    }
+    ++result->lostToAsteroid;
 }
 
 void arenaTally(const Game &g, RunResult *result)

@@ -6,13 +6,14 @@
 // user's plays over UDP itself: program.h.)
 #pragma once
 
+#include "game/game.h"
+
 #include <cstdint>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
-namespace game { struct Game; }
 
 namespace arena {
 
@@ -45,6 +46,14 @@ struct RunResult {
     long long hyperspaceSurvived;
     long long hyperspaceFailed;
     long long framesWithShip;     // frames in which the ship was in play
+    // How each ship was lost (they add up to shipsLost for the players the arena runs in
+    // its own process; a program's run leaves them 0): which mover the game's collision
+    // test found on the ship first, or a jump to hyperspace that failed.
+    long long lostToAsteroid;
+    long long lostToSaucer;       // the saucer flew into the ship
+    long long lostToSaucerShot;
+    long long lostToOwnShot;
+    long long lostInJump;
     long long program = -1;       // a Program's place in the table's programs; -1 for the others
     long long failure = 0;        // a RunFailure: why a program's run ended before its frames
     long long failureCode = 0;    // with PROGRAM_EXITED: its exit code, or minus the signal
@@ -58,7 +67,9 @@ struct RunResult {
 // it back walk the counts.  REQUIRED: a file without it is not an arena's (the first
 // arenas wrote only these and the player and seed).  UNWRITTEN: passed between processes
 // only (the JSON names a program's run by its player's name, a failure by its text).
-enum class RunKey { REQUIRED, OPTIONAL, UNWRITTEN };
+// WHY: written only when the table is asked why ships were lost (--why), so that the JSON
+// of a table that was not asked stays as it always was.
+enum class RunKey { REQUIRED, OPTIONAL, UNWRITTEN, WHY };
 struct RunCount {
     const char *key;
     long long RunResult::*member;
@@ -76,6 +87,11 @@ inline constexpr RunCount RUN_COUNTS[] = {
     {"hyperspace_survived", &RunResult::hyperspaceSurvived, RunKey::OPTIONAL},
     {"hyperspace_failed", &RunResult::hyperspaceFailed, RunKey::OPTIONAL},
     {"frames_with_ship", &RunResult::framesWithShip, RunKey::OPTIONAL},
+    {"lost_to_asteroid", &RunResult::lostToAsteroid, RunKey::WHY},
+    {"lost_to_saucer", &RunResult::lostToSaucer, RunKey::WHY},
+    {"lost_to_saucer_shot", &RunResult::lostToSaucerShot, RunKey::WHY},
+    {"lost_to_own_shot", &RunResult::lostToOwnShot, RunKey::WHY},
+    {"lost_in_jump", &RunResult::lostInJump, RunKey::WHY},
     {"program", &RunResult::program, RunKey::UNWRITTEN},
     {"failure", &RunResult::failure, RunKey::UNWRITTEN},
     {"failure_code", &RunResult::failureCode, RunKey::UNWRITTEN},
@@ -99,6 +115,22 @@ struct ArenaProgram;
 // Sets in *result what the games of g achieved (games, score, best game, ships lost,
 // asteroids, saucers, shots, hyperspace), as a run ends.
 void arenaTally(const game::Game &g, RunResult *result);
+
+// What the movers that can hit the ship were before a frame: enough for lossCause() to
+// tell, after it, which of them took the ship.
+struct LossWitness {
+    bool shipShot[game::MAX_SHIP_SHOTS];
+    bool saucerShot[game::MAX_SAUCER_SHOTS];
+    bool saucerFlying;
+};
+LossWitness lossWitness(const game::Game &g);
+
+// Why the ship was lost in the frame g has just played (EVENT_SHIP_LOST in its events),
+// by the order of the game's collision test: a failed jump, then a shot of the ship's or
+// the saucer's that was in flight and is gone with the ship under it, then the saucer on
+// the ship, else an asteroid.  Called by playRun() after every frame that lost a ship;
+// adds one to the matching count of *result.
+void countLoss(const game::Game &g, const LossWitness &before, RunResult *result);
 
 // One run of a table: a player on a seed.  A table is a list of them, every seed for
 // the first player, then every seed for the next.

@@ -37,11 +37,11 @@ Summary summarise(const std::vector<RunResult> &runs, const TablePlayer &player)
     return s;
 }
 
-nlohmann::json runJson(const RunResult &r, const std::string &name)
+nlohmann::json runJson(const RunResult &r, const std::string &name, bool why)
 {
     nlohmann::json json = {{"player", name}, {"seed", r.seed}};
     for (const RunCount &count : RUN_COUNTS)
-        if (count.json != RunKey::UNWRITTEN)
+        if (count.json != RunKey::UNWRITTEN && (why || count.json != RunKey::WHY))
             json[count.key] = r.*count.member;
     return json;
 }
@@ -94,8 +94,32 @@ void printTable(const std::vector<RunResult> &runs, const std::vector<TablePlaye
     }
 }
 
+void printWhy(const std::vector<RunResult> &runs, const std::vector<TablePlayer> &players)
+{
+    std::printf("\nships lost  %8s %8s %8s %11s %8s %8s %8s\n", "all", "asteroid", "saucer", "saucer shot", "own shot",
+                "jump", "a run");
+    for (const TablePlayer &player : players) {
+        RunResult sum{};
+        long long n = 0;
+        for (const RunResult &r : runs) {
+            if (tablePlayerName(players, r) != player.name)
+                continue;
+            ++n;
+            sum.shipsLost += r.shipsLost;
+            sum.lostToAsteroid += r.lostToAsteroid;
+            sum.lostToSaucer += r.lostToSaucer;
+            sum.lostToSaucerShot += r.lostToSaucerShot;
+            sum.lostToOwnShot += r.lostToOwnShot;
+            sum.lostInJump += r.lostInJump;
+        }
+        std::printf("%-11s %8lld %8lld %8lld %11lld %8lld %8lld %8.2f\n", player.name.c_str(), sum.shipsLost,
+                    sum.lostToAsteroid, sum.lostToSaucer, sum.lostToSaucerShot, sum.lostToOwnShot, sum.lostInJump,
+                    n > 0 ? static_cast<double>(sum.shipsLost) / static_cast<double>(n) : 0.0);
+    }
+}
+
 nlohmann::json tableJson(const std::vector<RunResult> &runs, const std::vector<TablePlayer> &players, int frames,
-                         int seeds)
+                         int seeds, bool why)
 {
     nlohmann::json json = {{"frames", frames}, {"seeds", seeds}, {"first_seed", runs.empty() ? 0 : runs[0].seed}};
     for (const TablePlayer &player : players) {
@@ -103,7 +127,7 @@ nlohmann::json tableJson(const std::vector<RunResult> &runs, const std::vector<T
         json["summary"][player.name] = {{"mean", s.mean}, {"median", s.median}, {"min", s.min}, {"max", s.max}};
     }
     for (const RunResult &r : runs)
-        json["runs"].push_back(runJson(r, tablePlayerName(players, r)));
+        json["runs"].push_back(runJson(r, tablePlayerName(players, r), why));
     return json;
 }
 

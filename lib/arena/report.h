@@ -12,10 +12,15 @@ namespace arena {
 // Prints the table of runs and the summary per player on standard output.
 void printTable(const std::vector<RunResult> &runs, const std::vector<TablePlayer> &players);
 
+// Prints, for each player, how its ships were lost over all its runs: by an asteroid, the
+// saucer, the saucer's shot, its own shot, a failed jump; the total and a run's mean.
+// Called by the arena with --why, after the table.
+void printWhy(const std::vector<RunResult> &runs, const std::vector<TablePlayer> &players);
+
 // The table as JSON: frames per run, the number of seeds and the first, each player's
-// summary and every run.
+// summary and every run; with why, each run's ships lost by cause too (the lost_* keys).
 nlohmann::json tableJson(const std::vector<RunResult> &runs, const std::vector<TablePlayer> &players, int frames,
-                         int seeds);
+                         int seeds, bool why = false);
 
 // A run as the JSON reads back for compare (any file an arena wrote, older ones too):
 // the player by its name, which this build need not play (run.player is then Real), and

@@ -96,6 +96,8 @@ bool collides(int ax, int ay, int bx, int by, int r)
 
 int shotRadiusAgainstAsteroid(int size) { return SHOT_VS_ASTEROID[size]; }
 int shipRadiusAgainstAsteroid(int size) { return SHIP_VS_ASTEROID[size]; }
+int shotRadiusAgainstShip() { return SHOT_VS_SHIP; }
+int saucerRadiusAgainstShip(bool small) { return small ? SMALL_SAUCER_VS_SHIP : LARGE_SAUCER_VS_SHIP; }
 int saucerRadiusAgainstAsteroid(bool small, int size)
 {
     return small ? SMALL_SAUCER_VS_ASTEROID[size] : LARGE_SAUCER_VS_ASTEROID[size];

@@ -219,5 +219,7 @@ void shipFacing(int dir, int *qx, int *qy);
 int shotRadiusAgainstAsteroid(int size);
 int shipRadiusAgainstAsteroid(int size);
 int saucerRadiusAgainstAsteroid(bool small, int size);
+int shotRadiusAgainstShip();
+int saucerRadiusAgainstShip(bool small);
 
 }  // namespace game

@@ -4,7 +4,7 @@
 # The libFuzzer targets (tests/fuzz) and the largest input each is given: frames through
 # the player, datagrams at the server, recordings and player traces read by the viewer.
 # They are built in the sanitizer build (build-asan, clang), beside the tests.
-FUZZ_TARGETS="frame_fuzz:4104 request_fuzz:512 recording_fuzz:4200 trace_fuzz:16384"
+FUZZ_TARGETS="frame_fuzz:4104 ace_fuzz:8208 request_fuzz:512 recording_fuzz:4200 trace_fuzz:16384"
 FUZZ_DIR=build-asan
 
 # fuzz_target TARGET MAX_LEN SECONDS: one libFuzzer target for SECONDS, from a copy of its

@@ -26,7 +26,7 @@ using arena::ArenaPlayer, arena::ArenaProgram, arena::ArenaTask, arena::CompareR
       arena::arenaProgramFromText, arena::arenaSeedsFromText, arena::compareResults,
       arena::playTasks, arena::plotPanels, arena::printTable, arena::programLogPath,
       arena::ranksAbort, arena::ranksJoin, arena::ranksLeave, arena::ranksPlay,
-      arena::runFailureText, arena::tableJson, arena::writeVerdict;
+      arena::printWhy, arena::runFailureText, arena::tableJson, arena::writeVerdict;
 using net::hostNowNs, net::hostStderrIsTerminal;
 using workers::hostProcessors;
 
@@ -120,6 +120,7 @@ struct TableRequest {
     std::string json;  // a file, "-" for standard output, or empty
     std::string plot;  // a picture, or empty
     bool quiet = false;
+    bool why = false;  // how each ship was lost: a listing, and the lost_* keys in the JSON
 };
 
 // Plays the table over the MPI job's ranks (mpi) or on worker processes, and on rank 0
@@ -194,13 +195,16 @@ int playTable(const TableRequest &t, bool mpi, int rank, int ranks)
     // Report: the table, the timing (standard error, so that the table is the same for
     // any number of workers), the JSON and the picture.
     bool jsonToStdout = t.json == "-";
-    if (!jsonToStdout)
+    if (!jsonToStdout) {
         printTable(runs, players);
+        if (t.why)
+            printWhy(runs, players);
+    }
     int workers = mpi ? ranks : std::min<int>(t.jobs, std::max<int>(1, static_cast<int>(tasks.size())));
     std::fprintf(stderr, "%lld frames in %.2f s: %.0f frames per second (%s %d)\n", totalFrames, seconds,
                  seconds > 0 ? static_cast<double>(totalFrames) / seconds : 0.0, mpi ? "MPI ranks:" : "jobs:", workers);
     int code = 0;
-    nlohmann::json json = tableJson(runs, players, t.frames, static_cast<int>(seeds.size()));
+    nlohmann::json json = tableJson(runs, players, t.frames, static_cast<int>(seeds.size()), t.why);
     json["version"] = ASTEROIDS_VERSION;
     for (const ArenaProgram &program : programs)
         json["programs"][program.name] = program.command;
@@ -277,6 +281,9 @@ int main(int argc, char **argv)
     app.add_option("--json", table.json, "also write the results as JSON to this file (- for standard output)");
     app.add_option("--plot", table.plot, "draw each player's scores to FILE.svg or FILE.png");
     app.add_flag("-q,--quiet", table.quiet, "no progress (bar or lines)");
+    app.add_flag("--why", table.why,
+                 "how each ship was lost (asteroid, saucer, saucer's shot, own shot, failed jump): a listing after "
+                 "the table, and lost_* counts in each run of the JSON");
 
     CompareRequest compare;
     std::vector<std::string> files;

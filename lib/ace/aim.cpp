@@ -1,0 +1,250 @@
+// aim.cpp -- the meeting search: the earliest frame a shot, turned and fired, meets a target
+#include "ace/aim.h"
+
+#include "ace/rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace ace {
+
+using game::TURN_STEP, game::WORLD_H, game::WORLD_W;
+
+AceCourse courseOf(const AceTarget &g)
+{
+    AceCourse c{};
+    c.x2 = static_cast<int>(2 * g.x) + 1;
+    c.y2 = static_cast<int>(2 * g.y) + 1;
+    c.vx2 = static_cast<int>(2 * g.vx);
+    c.vy2 = static_cast<int>(2 * g.vy);
+    c.s2 = static_cast<int>(2 * g.spread);
+    c.vs2 = static_cast<int>(2 * g.vspread);
+    c.radius = g.radius;
+    c.speed = std::hypot(g.vx, g.vy);
+    c.end = ACE_PATH_FRAMES;
+    if (g.saucer) {
+        // It leaves at the edge it flies to, and is gone from then on.
+        for (int m = 0; m < ACE_PATH_FRAMES; ++m) {
+            int x = (c.x2 + c.vx2 * m) >> 1;
+            if (x < 0 || x >= WORLD_W || c.x2 - 1 + c.vx2 * m < 0) {
+                c.end = m;
+                break;
+            }
+        }
+    }
+    return c;
+}
+
+// The most the distance along either axis between a target and something moving at
+// (vx2, vy2) halves of an eighth a frame can shrink in a frame, in halves of an eighth.
+int closing(const AceCourse &c, double vx2, double vy2)
+{
+    return ceilInt(std::max(std::fabs(vx2 - c.vx2), std::fabs(vy2 - c.vy2)));
+}
+
+namespace {
+
+// atan2 in direction steps (256 a turn) to within 0.1 of a step, for a quick look that
+// leaves a step to spare.
+double roughBearing(double dy, double dx)
+{
+    constexpr double QUARTER = 64;
+    double ax = std::fabs(dx), ay = std::fabs(dy);
+    if (ax == 0 && ay == 0)
+        return 0;
+    double z = std::min(ax, ay) / std::max(ax, ay);
+    // atan z on [0, 1] within 0.0015 radians.
+    double a = (0.78539816339744831 * z - z * (z - 1) * (0.2447 + 0.0663 * z)) * STEPS_PER_RADIAN;
+    if (ay > ax)
+        a = QUARTER - a;
+    if (dx < 0)
+        a = 2 * QUARTER - a;
+    return dy < 0 ? -a : a;
+}
+
+constexpr double FAR_COPIES = WORLD_H;   // eighths: copies but the four nearest are no nearer
+
+// How many frames after this one a copy of a target stays farther than a shot can be met:
+// the farthest meeting grows by half a vector a frame, the copy comes nearer by the
+// target's speed at the most, and by 2 eighths for the rounding of its places.
+int framesBeyond(double dist, double most, double speed)
+{
+    double x = (dist - most - 2) / (VECTOR / 2 + speed);
+    return x > 0 ? ceilInt(x - 1e-9) - 1 : 0;
+}
+
+// A copy of a target within a shot's reach that needs more turns than the frame leaves
+// time for: how many frames after this one it still does.  In k frames its distance
+// changes by the target's speed and 2 eighths of rounding at the most, its bearing by at
+// most that much along a circle of the smallest distance, the window of turns around the
+// bearing widens as the distance shrinks, and the time left for turning grows by a frame
+// and by what the flight time shrinks.
+struct TooFewTurns {
+    double dist;       // eighths
+    double bearing;    // steps between the ship's direction and the copy's bearing, at least
+    double turnsLeft;  // the most turns that leave a flight time in reach, before rounding
+    int reach;         // eighths, never more in later frames
+
+    bool stillLate(double speed, int k) const
+    {
+        double moved = speed * k + 2;
+        double nearest = dist - moved;
+        if (nearest < 1)
+            return false;
+        double turned = moved / nearest * STEPS_PER_RADIAN;
+        double aw = std::min(64.0, reach / nearest * STEPS_PER_RADIAN + 2);
+        int fewestTurns = floorInt((bearing - turned - aw) / TURN_STEP);
+        int turnsThen = floorInt(turnsLeft + k * (1 + 2 * speed / VECTOR) + 4 / VECTOR + 1e-5);
+        return fewestTurns > turnsThen;
+    }
+
+    int frames(double speed) const
+    {
+        // A guess from the rates now, halved until it holds; every k below one that holds
+        // holds too.
+        double rate = 1 + 2 * speed / VECTOR + speed / std::max(dist, 1.0) * STEPS_PER_RADIAN / TURN_STEP;
+        double gap = (bearing - std::min(64.0, reach / std::max(dist, 1.0) * STEPS_PER_RADIAN + 2)) / TURN_STEP -
+                     turnsLeft;
+        int k = std::max(1, static_cast<int>(gap / rate));
+        while (k > 0 && !stillLate(speed, k))
+            k /= 2;
+        return k;
+    }
+};
+
+// A copy of a target within a shot's reach that needs fewer turns than the frame forces
+// (a shot fired later flies past it): how many frames after this one it still does.  The
+// same bounds as above, with the turn over k frames bounded along a line through the
+// nearest the copy can come in all of them, so that the test at the first and the last of
+// them holds for every one between.
+struct TooManyTurns {
+    double dist;        // eighths
+    double bearing;     // steps between the ship's direction and the copy's bearing, at most
+    double turnsFirst;  // the fewest turns that leave a flight time in reach, before rounding
+    double lastTurn;    // the fewest turns that leave a flight the shot's life: m - SHOT_FRAMES_MAX
+    int reach;          // eighths
+
+    bool stillPast(double speed, int kLast) const
+    {
+        double nearest = dist - speed * kLast - 2;
+        if (nearest < 1)
+            return false;
+        double aw = std::min(64.0, reach / nearest * STEPS_PER_RADIAN + 2);
+        auto mostTurns = [&](int k) { return (bearing + (speed * k + 2) / nearest * STEPS_PER_RADIAN + aw) / TURN_STEP; };
+        auto fewestByReach = [&](int k) { return turnsFirst + k * (1 - 2 * speed / VECTOR) - 4 / VECTOR - 1e-5; };
+        auto fewestByLife = [&](int k) { return lastTurn + k; };
+        return (mostTurns(1) <= fewestByReach(1) - 1 && mostTurns(kLast) <= fewestByReach(kLast) - 1) ||
+               (mostTurns(1) <= fewestByLife(1) - 1 && mostTurns(kLast) <= fewestByLife(kLast) - 1);
+    }
+
+    int frames(double speed) const
+    {
+        int k = ACE_PATH_FRAMES;
+        while (k > 0 && !stillPast(speed, k))
+            k /= 2;
+        return k;
+    }
+};
+
+} // namespace
+
+// The earliest frame m in which a shot can meet a target on course c: turned |i|
+// frames (left for i > 0), fired right after, flown j = m - |i| frames.  For each m only
+// the turns and flight times near the bearing and the distance of the target's place then
+// can meet it (a shot flies 0.75 + 0.5 j direction vectors from the ship); those are tested
+// exactly, by the rules' collision test on the places the game will compute.  Frames in
+// which no copy of the target can be met that way are left out: those in which it is
+// beyond a shot's reach, and those in which it needs more turns than the time allows.
+void earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, long long clock, int *hit,
+                     int *turns, int *turnSign)
+{
+    for (int m = 1; m < ACE_PATH_FRAMES && m < *hit;) {
+        if (m >= c.end)
+            return;
+        const int tx = c.x(m), ty = c.y(m), tr = c.r(m);
+        int reach = 2 * tr + 2;   // eighths
+        // Where a shot can be by frame m at the most, and the copies of the target's place
+        // across the edges that lie within it.
+        double most = VECTOR * (0.75 + 0.5 * std::min(m, SHOT_FRAMES_MAX)) + reach;
+        double most2 = most * most;
+        int nx = wrapNear(tx - px + WORLD_W / 2, WORLD_W) - WORLD_W / 2;
+        int ny = wrapNear(ty - py + WORLD_H / 2, WORLD_H) - WORLD_H / 2;
+        int xs[2] = {nx, nx < 0 ? nx + WORLD_W : nx - WORLD_W};
+        int ys[2] = {ny, ny < 0 ? ny + WORLD_H : ny - WORLD_H};
+        // The frames after this one that no copy can be met in.
+        int quiet = framesBeyond(FAR_COPIES, most, c.speed);
+        for (int ix = 0; ix < 2; ++ix)
+            for (int iy = 0; iy < 2; ++iy) {
+                double dx = xs[ix], dy = ys[iy];
+                double d2 = dx * dx + dy * dy;
+                if (d2 > most2) {
+                    if (quiet > 0)
+                        quiet = std::min(quiet, framesBeyond(std::sqrt(d2), most, c.speed));
+                    continue;
+                }
+                double dist = std::sqrt(d2);
+                double jr = 2 * dist / VECTOR - 1.5;
+                double jw = reach / (VECTOR / 2) + 1.5;
+                const int quietBefore = quiet;
+                quiet = 0;   // unless shown below
+                if (m - jr - jw > MAX_TURN_FRAMES)
+                    continue;   // even the longest turn leaves the shot too long a flight
+                double aw = std::min(64.0, reach / std::max(dist, 1.0) * STEPS_PER_RADIAN + 2);
+                // The turns that leave a flight time in reach, and a quick look whether
+                // the turns towards the bearing are among them.
+                int kMin = std::max({fireNow ? 0 : 1, ceilInt(m - jr - jw - 1e-6),
+                                     m - SHOT_FRAMES_MAX});
+                int kMax = std::min({MAX_TURN_FRAMES, floorInt(m - jr + jw + 1e-6), m - 1});
+                if (kMin > kMax)
+                    continue;
+                double rough = roughBearing(dy, dx) - dir;
+                rough -= 256 * floorInt((rough + 128) / 256);
+                if (std::fabs(rough) < 126) {
+                    int lo = std::max(-MAX_TURN_FRAMES, floorInt((rough - aw - 1) / TURN_STEP));
+                    int hi = std::min(MAX_TURN_FRAMES, ceilInt((rough + aw + 1) / TURN_STEP));
+                    int fewestTurns = lo > 0 ? lo : hi < 0 ? -hi : 0;
+                    int mostTurns = std::max(std::abs(lo), std::abs(hi));
+                    if (mostTurns < kMin) {
+                        if (quietBefore > 0)
+                            quiet = std::min(quietBefore, TooManyTurns{dist, std::fabs(rough) + 0.1, m - jr - jw,
+                                                                       static_cast<double>(m - SHOT_FRAMES_MAX), reach}
+                                                              .frames(c.speed));
+                        continue;
+                    }
+                    if (fewestTurns > kMax) {
+                        if (quietBefore > 0)
+                            quiet = std::min(quietBefore,
+                                             TooFewTurns{dist, std::fabs(rough) - 0.1, m - jr + jw, reach}.frames(c.speed));
+                        continue;
+                    }
+                }
+                double bearing = std::atan2(dy, dx) * STEPS_PER_RADIAN;
+                double diff = bearing - dir;
+                diff -= 256 * floorInt((diff + 128) / 256);
+                int iLo = std::max(-MAX_TURN_FRAMES, floorInt((diff - aw) / TURN_STEP));
+                int iHi = std::min(MAX_TURN_FRAMES, ceilInt((diff + aw) / TURN_STEP));
+                for (int i = iLo; i <= iHi; ++i) {
+                    int k = std::abs(i);
+                    if (k == 0 && !fireNow)
+                        continue;
+                    int j = m - k;
+                    if (j < 1 || j > lifeOfShot(clock + k + 1) || std::fabs(j - jr) > jw)
+                        continue;
+                    int sx, sy, vx, vy;
+                    shotStart(px, py, (dir + i * TURN_STEP) & 255, &sx, &sy, &vx, &vy);
+                    sx = wrapNear(sx + (j - 1) * vx, WORLD_W);
+                    sy = wrapNear(sy + (j - 1) * vy, WORLD_H);
+                    if (hits(sx, sy, tx, ty, tr)) {
+                        *hit = m;
+                        *turns = k;
+                        *turnSign = i > 0 ? 1 : i < 0 ? -1 : 0;
+                        return;
+                    }
+                }
+            }
+        m += 1 + quiet;
+    }
+}
+
+}  // namespace ace

@@ -1,0 +1,23 @@
+// decide.h -- the choice of action: the keys of the next request from what the ace follows
+//
+// Every frame, in this order: what will hit the ship (each asteroid's and the saucer's
+// course against the ship, the saucer's shots one frame ahead), what our shots in flight
+// already take, a jump to hyperspace when something hits the ship next frame and no shot
+// of ours takes it first, then the aim: the saucer first (the small one before the large),
+// then whatever threatens the ship, then the asteroid met soonest; fire when no turn is
+// needed, else turn towards the meeting and fire on the way at anything a shot meets.
+#pragma once
+
+#include "ace/scene.h"
+#include "ace/track.h"
+
+namespace ace {
+
+// The key bits (KEY_* of wire/wire.h) of the next request.  Called by AcePlayer::play()
+// once a frame, after followObjects() has brought tr up to this frame; reads tr, whether
+// the scene shows the ship, `lastKeys` (the request that drove this frame: FIRE needs a
+// release between shots) and `clock` (the frame's number on the run's clock, for the life
+// of a shot fired now).  Writes nothing; no keys while the ship is not in play.
+int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long clock);
+
+}  // namespace ace

@@ -1,0 +1,174 @@
+// rules.h -- the rules as the ace computes with them: the wrap, the collision test, a shot's start
+//
+// Small whole-number helpers that following objects, the aim and the choice of action all
+// use.  Everything here is exact: places are whole eighths, as the game keeps them, and
+// the rounding helpers do without library calls so that every build gives the same keys.
+#pragma once
+
+#include "game/game.h"
+
+#include <algorithm>
+#include <bit>
+#include <bitset>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace ace {
+
+inline constexpr int SPEED_MIN = -31;
+inline constexpr int SPEED_MAX = 31;
+inline constexpr int ROCK_SPEED_MIN = 6;          // an asteroid's axis is never slower
+inline constexpr int SAUCER_VX = 16;              // eighths per frame across
+inline constexpr int SHOT_FRAMES_MAX = 72;
+inline constexpr int SHOT_TIMER_TICKS = 18;       // a shot's timer, run down every fourth frame
+inline constexpr int MAX_TURN_FRAMES = 43;        // half a turn
+inline constexpr int THREAT_HORIZON = 90;         // frames looked ahead for what will hit the ship
+inline constexpr double STEPS_PER_RADIAN = 128 / 3.14159265358979323846;
+inline constexpr double VECTOR = 127;             // eighths of a direction vector
+
+// How far ahead the decision follows a target: the longest turn and the longest flight.
+inline constexpr int ACE_PATH_FRAMES = 118;
+static_assert(ACE_PATH_FRAMES >= MAX_TURN_FRAMES + SHOT_FRAMES_MAX + 1);
+
+// Collision radii in quarter units (the rules' table).
+inline constexpr int SHOT_VS_ROCK[3] = {132, 72, 42};
+inline constexpr int SHIP_VS_ROCK[3] = {160, 100, 70};
+inline constexpr int SHOT_VS_SAUCER[2] = {72, 42};   // large, small
+inline constexpr int SAUCER_VS_SHIP[2] = {79, 61};
+inline constexpr int SHOT_VS_SHIP = 42;
+
+inline int wrap(int v, int size) { return ((v % size) + size) % size; }
+
+// std::floor and std::ceil to a whole number without the library call.
+inline int floorInt(double v)
+{
+    int t = static_cast<int>(v);
+    return t > v ? t - 1 : t;
+}
+
+inline int ceilInt(double v)
+{
+    int t = static_cast<int>(v);
+    return t < v ? t + 1 : t;
+}
+
+// std::lround without the library call: halves away from zero.
+inline int roundHalfAway(double v)
+{
+    int r = static_cast<int>(v);
+    double f = v - r;
+    return f >= 0.5 ? r + 1 : f <= -0.5 ? r - 1 : r;
+}
+
+// wrap for a value within a world's size of the world: no division.
+inline int wrapNear(int v, int size)
+{
+    if (v < 0)
+        v += size;
+    else if (v >= size)
+        v -= size;
+    return v < 0 || v >= size ? wrap(v, size) : v;
+}
+
+// The nearest copy of v to near, in a world of the given size.
+inline int unwrapNear(int v, int near, int size)
+{
+    int d = wrap(v - near + size / 2, size) - size / 2;
+    return near + d;
+}
+
+inline double unwrapNear(double v, double near, int size)
+{
+    double d = v - near;
+    d -= size * std::floor(d / size + 0.5);
+    return near + d;
+}
+
+// unwrapNear for whole and half eighths, where every step is exact: no division.
+inline double halvesNear(double v, double near, int size)
+{
+    double d = v - near;
+    while (d >= size / 2)
+        d -= size;
+    while (d < -size / 2)
+        d += size;
+    return near + d;
+}
+
+// A screen y as the world's y in eighths (screen y 128 is world 0).
+inline int worldY(int screenY) { return screenY - 128; }
+
+// The rules' collision test, after a quick look that most pairs fail: the octagon lies
+// within the square of half-side 2r + 1 eighths.
+inline bool hits(int ax, int ay, int bx, int by, int r)
+{
+    int reach = 2 * r + 1;
+    if (ax - bx > reach || bx - ax > reach || ay - by > reach || by - ay > reach)
+        return false;
+    return game::collides(ax, ay, bx, by, r);
+}
+
+// How many frames a shot fired in the frame of our clock `firedFrame` is drawn for.
+inline int lifeOfShot(long long firedFrame)
+{
+    // The timer runs down on frames divisible by 4, after the frame it was fired in.
+    int r = static_cast<int>(firedFrame & 3);
+    return SHOT_TIMER_TICKS * 4 - r;
+}
+
+// What a shot fired in direction d does from a ship at rest: how far from the ship it is
+// first drawn, and its velocity, eighths; one row for each of the 256 directions.
+struct ShotTable {
+    int dx[256], dy[256], vx[256], vy[256];
+    ShotTable();
+};
+// The one table, made at start-up from the rules' direction vectors (rules.cpp).
+extern const ShotTable SHOTS;
+
+// What a shot fired now from (x, y) at rest in direction d does: its first drawn place
+// and its velocity, eighths.
+inline void shotStart(int x, int y, int d, int *sx, int *sy, int *vx, int *vy)
+{
+    *vx = SHOTS.vx[d];
+    *vy = SHOTS.vy[d];
+    *sx = wrapNear(x + SHOTS.dx[d], game::WORLD_W);
+    *sy = wrapNear(y + SHOTS.dy[d], game::WORLD_H);
+}
+
+// How many frames on from now two objects can meet at the earliest, by their places now
+// (wrapped, eighths): their distance along either axis, round the world, must come down to
+// `reach` (the most the rest of the frames may allow), and it shrinks by at most `close2`
+// halves of an eighth a frame, and by 2 eighths more for the rounding of both places.
+// At least 1: the caller has tested the frame it is at.
+inline int framesApart(int ax, int ay, int bx, int by, int reach, int close2)
+{
+    int dx = std::abs(ax - bx), dy = std::abs(ay - by);
+    dx = std::min(dx, game::WORLD_W - dx);
+    dy = std::min(dy, game::WORLD_H - dy);
+    int d = std::max(dx, dy) - reach - 2;
+    if (d <= 0)
+        return 1;
+    if (close2 <= 0)
+        return ACE_PATH_FRAMES;
+    return std::max(1, (2 * d + close2 - 1) / close2);
+}
+
+// The set of directions turned by `steps` (left for more than 0): d becomes d + steps.
+inline std::bitset<256> rotated(const std::bitset<256> &b, int steps)
+{
+    steps &= 255;
+    return steps == 0 ? b : (b << steps) | (b >> (256 - steps));
+}
+
+// The lowest member of a set that has one.
+inline int firstSet(const std::bitset<256> &b)
+{
+    const std::bitset<256> word{~std::uint64_t{0}};
+    for (int i = 0; i < 4; ++i)
+        if (std::uint64_t w = ((b >> (64 * i)) & word).to_ullong(); w != 0)
+            return 64 * i + std::countr_zero(w);
+    return -1;
+}
+
+}  // namespace ace

@@ -1,0 +1,449 @@
+// track.cpp -- following objects from frame to frame: the asteroids, the saucer, the shots, the ship
+#include "ace/track.h"
+
+#include "ace/rules.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+
+namespace ace {
+
+using game::SAUCER_COURSE_FRAMES, game::SHIP_START_X, game::SHIP_START_Y, game::TURN_STEP, game::WORLD_H,
+      game::WORLD_W, game::shipFacing;
+
+namespace {
+
+// A new axis: every velocity of the allowed range fits a sight at screen coordinate s.
+void axisStart(AceAxis &a, int s, int vmin, int vmax, int minMagnitude)
+{
+    a.alive = 0;
+    for (int v = vmin; v <= vmax; ++v) {
+        if (std::abs(v) < minMagnitude)
+            continue;
+        int i = v - SPEED_MIN;
+        a.alive |= std::uint64_t{1} << i;
+        a.lo[i] = 8 * s;
+        a.hi[i] = 8 * s + 7;
+    }
+}
+
+// Moves every fitting interval on by dt frames and keeps what a sight at screen
+// coordinate s allows.  False when nothing fits any more.
+bool axisSee(AceAxis &a, int s, int dt, int size)
+{
+    std::uint64_t alive = 0;
+    for (std::uint64_t bits = a.alive; bits != 0; bits &= bits - 1) {
+        int i = std::countr_zero(bits);
+        int v = i + SPEED_MIN;
+        int lo = a.lo[i] + v * dt, hi = a.hi[i] + v * dt;
+        int mid = (lo + hi) / 2;
+        int olo = unwrapNear(8 * s, mid, size);
+        int ohi = olo + 7;
+        lo = std::max(lo, olo);
+        hi = std::min(hi, ohi);
+        if (lo > hi)
+            continue;
+        a.lo[i] = lo;
+        a.hi[i] = hi;
+        alive |= std::uint64_t{1} << i;
+    }
+    if (alive == 0)
+        return false;
+    a.alive = alive;
+    return true;
+}
+
+// The best guess of an axis: the middle of all fitting positions and velocities.
+void axisEstimate(const AceAxis &a, double *pos, double *vel, double *spread, double *vspread)
+{
+    int lo = 1 << 30, hi = -(1 << 30), vlo = 99, vhi = -99;
+    for (std::uint64_t bits = a.alive; bits != 0; bits &= bits - 1) {
+        int i = std::countr_zero(bits);
+        int v = i + SPEED_MIN;
+        lo = std::min(lo, a.lo[i]);
+        hi = std::max(hi, a.hi[i]);
+        vlo = std::min(vlo, v);
+        vhi = std::max(vhi, v);
+    }
+    *pos = (lo + hi) / 2.0;
+    *vel = (vlo + vhi) / 2.0;
+    *spread = std::max(*spread, (hi - lo) / 2.0);
+    *vspread = std::max(*vspread, (vhi - vlo) / 2.0);
+}
+
+void estimate(AceTrack &t)
+{
+    t.spread = 0;
+    t.vspread = 0;
+    axisEstimate(t.ax, &t.x, &t.vx, &t.spread, &t.vspread);
+    axisEstimate(t.ay, &t.y, &t.vy, &t.spread, &t.vspread);
+}
+
+// A track copied with only the velocities that still fit: the rest of its axes is never read.
+void copyAxis(const AceAxis &from, AceAxis *to)
+{
+    to->alive = from.alive;
+    for (std::uint64_t bits = from.alive; bits != 0; bits &= bits - 1) {
+        int i = std::countr_zero(bits);
+        to->lo[i] = from.lo[i];
+        to->hi[i] = from.hi[i];
+    }
+}
+
+void copyTrack(const AceTrack &from, AceTrack *to)
+{
+    to->size = from.size;
+    copyAxis(from.ax, &to->ax);
+    copyAxis(from.ay, &to->ay);
+    to->x = from.x;
+    to->y = from.y;
+    to->vx = from.vx;
+    to->vy = from.vy;
+    to->spread = from.spread;
+    to->vspread = from.vspread;
+    to->seen = from.seen;
+    to->matched = from.matched;
+}
+
+
+// The nose the frames draw for each direction.
+struct NoseTable {
+    int x[256], y[256];
+    NoseTable()
+    {
+        for (int d = 0; d < 256; ++d)
+            shipFacing(d, &x[d], &y[d]);
+    }
+};
+const NoseTable NOSES;
+
+// The ship: its place to the eighth (it never thrusts, so it sits where it appeared, and a
+// jump keeps the low bytes), and its direction as the set of steps that fit the drawn nose
+// and every turn since.  Called first by followObjects(); reads the scene's ship, debris and
+// texts and `keys` (the turn that drove this frame); writes the ship's fields of *tr.
+void trackShip(AceTracks &tr, const Scene &s, int dt, int keys)
+{
+    if (!s.ship) {
+        if (tr.shipSeen || s.debris || s.playerText || s.gameOver)
+            tr.shipWasAway = true;
+        tr.shipSeen = false;
+        return;
+    }
+    int sx = s.shipX, sy = worldY(s.shipY);
+    if (tr.shipWasAway && s.shipX == SHIP_START_X / 8 && sy == SHIP_START_Y / 8) {
+        tr.shipX = SHIP_START_X;
+        tr.shipY = SHIP_START_Y;
+        tr.shipExact = true;
+    } else if (!(tr.shipX / 8 == sx && tr.shipY / 8 == sy && tr.shipExact)) {
+        // After a jump the low bytes are the old ones: one place in the drawn square fits.
+        tr.shipExact = false;
+        tr.shipX = 8 * sx + 4;
+        tr.shipY = 8 * sy + 4;
+        if (tr.lowX >= 0 && tr.lowY >= 0) {
+            for (int x = 8 * sx; x < 8 * sx + 8; ++x)
+                for (int y = 8 * sy; y < 8 * sy + 8; ++y)
+                    if ((x & 0xFF) == tr.lowX && (y & 0xFF) == tr.lowY) {
+                        tr.shipX = x;
+                        tr.shipY = y;
+                        tr.shipExact = true;
+                    }
+        }
+    }
+    tr.lowX = tr.shipX & 0xFF;
+    tr.lowY = tr.shipY & 0xFF;
+
+    std::bitset<256> fit;
+    for (int d = 0; d < 256; ++d)
+        if (NOSES.x[d] == s.noseX && NOSES.y[d] == s.noseY)
+            fit[d] = true;
+    if (tr.shipSeen && dt == 1) {
+        int turn = (keys & KEY_LEFT) ? TURN_STEP : (keys & KEY_RIGHT) ? -TURN_STEP : 0;
+        tr.dirs = rotated(tr.dirs, turn) & fit;
+    } else {
+        tr.dirs &= fit;   // the direction is never reset: what fitted before still narrows it
+    }
+    if (tr.dirs.none())
+        tr.dirs = fit;
+    if (tr.dirs.none())
+        tr.dirs.set();
+    tr.shipSeen = true;
+    tr.shipWasAway = false;
+}
+
+
+// The asteroids: each sight is matched to the old track nearest to where that track
+// predicts it (same size only, within a bound that grows with how unsure the track is),
+// nearest pairs first; a matched track is moved on and cut by the sight, and a sight that
+// no track fits, or whose track empties, starts a new one.  Called by followObjects();
+// reads the scene's rocks; writes the other side of tr.rocks and turns tr.rockSide to it.
+void trackRocks(AceTracks &tr, const Scene &s, int dt)
+{
+    AceTrack *rocks = tr.rocks[tr.rockSide];
+    for (int i = 0; i < tr.rockCount; ++i)
+        rocks[i].matched = false;
+    // Pairs of an old track and a new sight, nearest first.
+    struct Pair {
+        double d;
+        int track, sight;
+    };
+    Pair pairs[SCENE_MAX_ROCKS * SCENE_MAX_ROCKS];
+    int n = 0;
+    for (int t = 0; t < tr.rockCount; ++t) {
+        const AceTrack &r = rocks[t];
+        double px = r.x + r.vx * dt, py = r.y + r.vy * dt;
+        for (int k = 0; k < s.rockCount; ++k) {
+            if (s.rocks[k].size != r.size)
+                continue;
+            double ox = 8 * s.rocks[k].x + 3.5, oy = 8 * worldY(s.rocks[k].y) + 3.5;
+            double dx = std::fabs(halvesNear(ox, px, WORLD_W) - px);
+            double dy = std::fabs(halvesNear(oy, py, WORLD_H) - py);
+            double bound = 24 + r.spread + (r.vspread + 2) * dt;
+            if (dx <= bound && dy <= bound)
+                pairs[n++] = Pair{dx + dy, t, k};
+        }
+    }
+    std::sort(pairs, pairs + n, [](const Pair &a, const Pair &b) { return a.d < b.d; });
+    int trackOf[SCENE_MAX_ROCKS];
+    std::fill(trackOf, trackOf + SCENE_MAX_ROCKS, -1);
+    bool used[SCENE_MAX_ROCKS] = {};
+    for (int i = 0; i < n; ++i) {
+        if (used[pairs[i].track] || trackOf[pairs[i].sight] >= 0)
+            continue;
+        used[pairs[i].track] = true;
+        trackOf[pairs[i].sight] = pairs[i].track;
+    }
+    AceTrack *next = tr.rocks[1 - tr.rockSide];
+    for (int k = 0; k < s.rockCount; ++k) {
+        AceTrack &t = next[k];
+        const SceneRock &sight = s.rocks[k];
+        int sy = worldY(sight.y);
+        bool fresh = trackOf[k] < 0;
+        if (!fresh) {
+            copyTrack(rocks[trackOf[k]], &t);
+            if (axisSee(t.ax, sight.x, dt, WORLD_W) && axisSee(t.ay, sy, dt, WORLD_H))
+                t.seen += 1;
+            else
+                fresh = true;
+        }
+        if (fresh) {
+            t.size = sight.size;
+            t.seen = 1;
+            axisStart(t.ax, sight.x, SPEED_MIN, SPEED_MAX, ROCK_SPEED_MIN);
+            axisStart(t.ay, sy, SPEED_MIN, SPEED_MAX, ROCK_SPEED_MIN);
+        }
+        t.matched = true;
+        estimate(t);
+        if (t.seen == 1) {
+            t.vx = 0;   // nothing known yet: assume nothing
+            t.vy = 0;
+            t.vspread = 16;
+        }
+    }
+    tr.rockCount = s.rockCount;
+    tr.rockSide = 1 - tr.rockSide;
+}
+
+
+// The saucer: across at 2 units a frame, level or 2 units up or down, a new course on the
+// frame number's beat.  Called by followObjects(); reads the scene's saucer and frame
+// number; writes tr.saucer and tr.saucerTrack (a new track for a new saucer, or one whose
+// sights no longer fit).
+void trackSaucer(AceTracks &tr, const Scene &s, int dt)
+{
+    if (!s.saucer) {
+        tr.saucer = false;
+        return;
+    }
+    AceTrack &t = tr.saucerTrack;
+    int sy = worldY(s.saucerY);
+    bool fresh = !tr.saucer || t.size != (s.saucerSmall ? 1 : 0);
+    if (!fresh) {
+        // On the beat every vertical speed fits again, from wherever it was.
+        bool beat = false;
+        for (int f = 0; f < dt; ++f)
+            if (((s.frameNumber - f) & 255) % SAUCER_COURSE_FRAMES == 0)
+                beat = true;
+        if (beat) {
+            int lo = 1 << 30, hi = -(1 << 30);
+            for (int i = 0; i < AceAxis::SPEEDS; ++i)
+                if (t.ay.alive >> i & 1) {
+                    lo = std::min(lo, t.ay.lo[i]);
+                    hi = std::max(hi, t.ay.hi[i]);
+                }
+            t.ay.alive = 0;
+            for (int v : {-SAUCER_VX, 0, SAUCER_VX}) {
+                int i = v - SPEED_MIN;
+                t.ay.alive |= std::uint64_t{1} << i;
+                t.ay.lo[i] = lo;
+                t.ay.hi[i] = hi;
+            }
+        }
+        AceAxis ax = t.ax, ay = t.ay;
+        if (axisSee(ax, s.saucerX, dt, 1 << 20) && axisSee(ay, sy, dt, WORLD_H)) {
+            t.ax = ax;
+            t.ay = ay;
+            t.seen += 1;
+        } else {
+            fresh = true;
+        }
+    }
+    if (fresh) {
+        t.size = s.saucerSmall ? 1 : 0;
+        t.seen = 1;
+        axisStart(t.ax, s.saucerX, -SAUCER_VX, SAUCER_VX, SAUCER_VX);
+        axisStart(t.ay, sy, -SAUCER_VX, SAUCER_VX, 0);
+        // Only -16, 0 and 16 fit the vertical speed; it enters level.
+        t.ay.alive &= (std::uint64_t{1} << (-SAUCER_VX - SPEED_MIN)) | (std::uint64_t{1} << (0 - SPEED_MIN)) |
+                      (std::uint64_t{1} << (SAUCER_VX - SPEED_MIN));
+        // It enters at the edge it flies away from.
+        std::uint64_t right = std::uint64_t{1} << (SAUCER_VX - SPEED_MIN);
+        std::uint64_t left = std::uint64_t{1} << (-SAUCER_VX - SPEED_MIN);
+        if (s.saucerX < 64)
+            t.ax.alive &= right;
+        else if (s.saucerX > 1023 - 64)
+            t.ax.alive &= left;
+    }
+    tr.saucer = true;
+    estimate(t);
+}
+
+
+// Shots: ours are known from the frame they leave; the saucer's from two sights.  Called
+// last by followObjects(), after the ship and the saucer; reads the scene's shots, `keys`
+// (whether FIRE went down, and the turn), the ship's place and directions and the saucer's
+// track; writes tr.shots and tr.shotCount, and narrows tr.dirs to the directions a shot of
+// ours fits when the ship's place is exact.
+void trackShots(AceTracks &tr, const Scene &s, int dt, int keys, long long clock)
+{
+    bool sightUsed[SCENE_MAX_SHOTS] = {};
+    AceShot next[SCENE_MAX_SHOTS];
+    int n = 0;
+    for (int i = 0; i < tr.shotCount; ++i) {
+        AceShot sh = tr.shots[i];
+        double px = sh.x + sh.vx * dt, py = sh.y + sh.vy * dt;
+        int best = -1;
+        double bestD = 0;
+        for (int k = 0; k < s.shotCount; ++k) {
+            if (sightUsed[k])
+                continue;
+            double ox = 8 * s.shots[k].x + 3.5, oy = 8 * worldY(s.shots[k].y) + 3.5;
+            double dx = std::fabs(unwrapNear(ox, px, WORLD_W) - px);
+            double dy = std::fabs(unwrapNear(oy, py, WORLD_H) - py);
+            double bound = sh.velocityKnown ? 24 : 120 * dt;
+            if (dx <= bound && dy <= bound && (best < 0 || dx + dy < bestD)) {
+                best = k;
+                bestD = dx + dy;
+            }
+        }
+        if (best < 0)
+            continue;
+        sightUsed[best] = true;
+        double ox = 8 * s.shots[best].x + 3.5, oy = 8 * worldY(s.shots[best].y) + 3.5;
+        ox = unwrapNear(ox, px, WORLD_W);
+        oy = unwrapNear(oy, py, WORLD_H);
+        if (!sh.velocityKnown) {
+            sh.vx = (ox - sh.x) / dt;
+            sh.vy = (oy - sh.y) / dt;
+            sh.velocityKnown = true;
+            sh.x = ox;
+            sh.y = oy;
+        } else {
+            // Keep the exact place while the drawing agrees with it.
+            sh.x = px;
+            sh.y = py;
+            if (std::floor(px / 8) != std::floor(ox / 8) || std::floor(py / 8) != std::floor(oy / 8)) {
+                sh.x = ox;
+                sh.y = oy;
+            }
+        }
+        sh.x = wrap(static_cast<int>(std::lround(sh.x)), WORLD_W) + (sh.x - std::lround(sh.x));
+        sh.y = wrap(static_cast<int>(std::lround(sh.y)), WORLD_H) + (sh.y - std::lround(sh.y));
+        next[n++] = sh;
+    }
+    // New shots: ours when FIRE went down with the ship in play and one appears where it
+    // would, the saucer's otherwise.
+    bool fired = (keys & KEY_FIRE) && s.ship && tr.shipSeen;
+    for (int k = 0; k < s.shotCount && n < SCENE_MAX_SHOTS; ++k) {
+        if (sightUsed[k])
+            continue;
+        AceShot sh{};
+        sh.x = 8 * s.shots[k].x + 3.5;
+        sh.y = 8 * worldY(s.shots[k].y) + 3.5;
+        sh.born = clock;
+        sh.life = SHOT_FRAMES_MAX;
+        if (fired && dt == 1) {
+            // The direction it left with was the one before this frame's turn.
+            int turn = (keys & KEY_LEFT) ? TURN_STEP : (keys & KEY_RIGHT) ? -TURN_STEP : 0;
+            std::bitset<256> fit;
+            int bx = 0, by = 0, bvx = 0, bvy = 0;
+            for (int d = 0; d < 256; ++d) {
+                if (!tr.dirs[(d + turn) & 255])
+                    continue;
+                int sx, sy, vx, vy;
+                shotStart(tr.shipX, tr.shipY, d, &sx, &sy, &vx, &vy);
+                if (sx / 8 == s.shots[k].x && sy / 8 == worldY(s.shots[k].y)) {
+                    fit[(d + turn) & 255] = true;
+                    bx = sx, by = sy, bvx = vx, bvy = vy;
+                }
+            }
+            if (fit.any()) {
+                sh.mine = true;
+                sh.velocityKnown = true;
+                sh.x = bx;
+                sh.y = by;
+                sh.vx = bvx;
+                sh.vy = bvy;
+                sh.life = lifeOfShot(clock);
+                if (tr.shipExact)
+                    tr.dirs = fit;
+                fired = false;
+            }
+        }
+        if (!sh.mine && tr.saucer) {
+            // The saucer's: it left a quarter of a direction vector ahead of the saucer and
+            // moved once; guess its velocity from that until a second sight tells.
+            double dx = unwrapNear(sh.x, tr.saucerTrack.x, WORLD_W) - tr.saucerTrack.x;
+            double dy = unwrapNear(sh.y, tr.saucerTrack.y, WORLD_H) - tr.saucerTrack.y;
+            double len = std::hypot(dx, dy);
+            if (len > 1) {
+                sh.vx = dx / len * 63 + tr.saucerTrack.vx;
+                sh.vy = dy / len * 63 + tr.saucerTrack.vy;
+            }
+        }
+        next[n++] = sh;
+    }
+    tr.shotCount = n;
+    std::copy(next, next + n, tr.shots);
+}
+
+} // namespace
+
+void followObjects(AceTracks *t, const Scene &s, int dt, int keys, long long clock)
+{
+    trackShip(*t, s, dt, keys);
+    trackRocks(*t, s, dt);
+    trackSaucer(*t, s, dt);
+    trackShots(*t, s, dt, keys, clock);
+}
+
+int middleDirection(const std::bitset<256> &dirs)
+{
+    // The middle of the fitting directions, going round from a gap.
+    if (dirs.none())
+        return 0;
+    // The first d from 1 on, round to 0, that fits after one that does not.
+    std::bitset<256> starts = dirs & ~rotated(dirs, 1);
+    int start = starts.test(0) ? 0 : -1;
+    starts.reset(0);
+    if (starts.any())
+        start = firstSet(starts);
+    start = std::max(start, 0);
+    int n = 0;
+    while (n < 256 && dirs[(start + n) & 255])
+        ++n;
+    return (start + (n - 1) / 2) & 255;
+}
+
+}  // namespace ace
