@@ -7,8 +7,8 @@
 // tests/data/replay_keys.golden and tests/data/replay_trace.golden.
 //
 // To rewrite the golden files on purpose, after a change meant to alter the player's
-// behaviour: AST_UPDATE_GOLDEN=1 build/tests/player/player_e2e_tests --gtest_filter='GoldenReplay.*', then
-// read `git diff tests/data` before committing.
+// behaviour: AST_UPDATE_GOLDEN=1 build/tests/player/program/player_e2e_tests
+// --gtest_filter='GoldenReplay.*', then read `git diff tests/data` before committing.
 #include "support/frame_source.h"
 #include "support/process.h"
 #include "support/dvg.h"
