@@ -19,6 +19,8 @@ using game::Game, game::LARGE, game::MEDIUM, game::Phase, game::SMALL, game::Sha
 
 namespace {
 
+using case_print::PrintTo;
+
 // Every address the game model's display lists call, with how often, over a run that
 // shows "PLAYER 1", plays (turning and firing, now and then a jump), meets saucers,
 // loses every ship and shows "GAME OVER".
@@ -58,8 +60,6 @@ struct BeamCase {
     int address;
     int dx;   // where the drawing leaves the beam, at scale 0
 };
-
-void PrintTo(const BeamCase &c, std::ostream *os) { *os << c.id; }
 
 class ShapeBeam : public ::testing::TestWithParam<BeamCase> {};
 
@@ -117,8 +117,6 @@ struct CopyrightCase {
     const char *id;
     Before before;
 };
-
-void PrintTo(const CopyrightCase &c, std::ostream *os) { *os << c.id; }
 
 // A frame of the model whose last object before the copyright line is c.before.
 Game gameBefore(Before before)

@@ -31,6 +31,8 @@ using game::Asteroid, game::Game, game::Phase, game::ShipState, game::gameDraw, 
 
 namespace {
 
+using case_print::PrintTo;
+
 constexpr int COPYRIGHT = 0x852;
 constexpr int LABS_WORD_1 = 0xA000 | 134;        // LABS (400, 134) at scale 1
 constexpr int LABS_WORD_2 = 1 << 12 | 400;
@@ -178,8 +180,6 @@ struct BareCallCase {
     int frames;
     bool playerDrives;   // the player's keys play the game; otherwise no key is pressed
 };
-
-void PrintTo(const BareCallCase &c, std::ostream *os) { *os << c.id; }
 
 // The player at play (many asteroids, the saucer, the ship last in a list between
 // waves), and an idle ship that loses every life (game over, the next game's text).

@@ -19,12 +19,12 @@ using view::PageReport, view::ViewOptions, view::makePage;
 
 namespace {
 
+using case_print::PrintTo;
+
 struct Base64Case {
     const char *id;
     std::string in, out;
 };
-
-void PrintTo(const Base64Case &c, std::ostream *os) { *os << c.id; }
 
 class Base64 : public ::testing::TestWithParam<Base64Case> {};
 
@@ -110,8 +110,6 @@ struct RangeCase {
     int from, count;
     int wantFrom, wantCount;
 };
-
-void PrintTo(const RangeCase &c, std::ostream *os) { *os << c.id; }
 
 class ViewerPageRange : public ::testing::TestWithParam<RangeCase> {};
 
