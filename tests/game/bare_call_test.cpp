@@ -14,6 +14,7 @@
 #include "run/run.h"
 #include "trace/trace.h"
 #include "support/case_id.h"
+#include "support/dvg.h"
 
 #include <gtest/gtest.h>
 
@@ -37,16 +38,13 @@ constexpr int COPYRIGHT = 0x852;
 constexpr int LABS_WORD_1 = 0xA000 | 134;        // LABS (400, 134) at scale 1
 constexpr int LABS_WORD_2 = 1 << 12 | 400;
 
-int wordOf(const unsigned char *packet, int n) { return packet[2 * n] | packet[2 * n + 1] << 8; }
-
 // The packet with the LABS put back before the copyright call, every later word moved up
 // by two; empty when the list has no bare copyright call.
 std::vector<unsigned char> withLabsBeforeCopyright(const std::vector<unsigned char> &packet)
 {
-    for (int w = 1; w < LIST_WORDS;) {
-        int word = wordOf(packet.data(), w);
-        int op = word >> 12;
-        if (op == 0xC && (word & 0xFFF) == COPYRIGHT) {
+    for (const DvgInstruction &i : dvgWalk(packet.data())) {
+        int w = i.at;
+        if (i.op == 0xC && i.address() == COPYRIGHT) {
             std::vector<unsigned char> old = packet;
             std::memmove(&old[2 * w + 4], &packet[2 * w], 2 * (LIST_WORDS - 2 - w));
             old[2 * w] = LABS_WORD_1 & 0xFF;
@@ -55,9 +53,6 @@ std::vector<unsigned char> withLabsBeforeCopyright(const std::vector<unsigned ch
             old[2 * w + 3] = LABS_WORD_2 >> 8;
             return old;
         }
-        if (op == 0xB)
-            break;
-        w += op <= 0xA ? 2 : 1;
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "decode/objects.h"
 #include "game_fixture.h"
 #include "support/case_id.h"
+#include "support/dvg.h"
 
 #include <gtest/gtest.h>
 
@@ -45,17 +46,10 @@ std::vector<const GameObject *> records(std::int32_t tag)
 // there is none before word 512 or the walk meets something the game never draws.
 int haltWord(const std::vector<unsigned char> &packet)
 {
-    int w = 1;
-    while (w < LIST_WORDS) {
-        int word = packet[2 * w] | packet[2 * w + 1] << 8;
-        int op = word >> 12;
-        if (op == 0xB)
-            return w;
-        if (op <= 0xA)
-            w += 2;
-        else if (op == 0xC)
-            w += 1;
-        else
+    for (const DvgInstruction &i : dvgWalk(packet.data())) {
+        if (i.op == 0xB)
+            return i.at;
+        if (i.op > 0xC)
             return -1;
     }
     return -1;
@@ -197,39 +191,11 @@ TEST(Display, ShotsAreDotsAtTheirPlaces)
     }
 }
 
-// One instruction of a list: its opcode and its one or two words.
-struct Instruction {
-    int op;
-    int w0, w1;
-    // Long vectors: raw parts and brightness.
-    int dx() const { return (w1 & 0x400 ? -1 : 1) * (w1 & 0x3FF); }
-    int dy() const { return (w0 & 0x400 ? -1 : 1) * (w0 & 0x3FF); }
-    int bright() const { return w1 >> 12; }
-    // LABS: place and scale.
-    int x() const { return w1 & 0x3FF; }
-    int y() const { return w0 & 0x3FF; }
-    int scale() const { return w1 >> 12; }
-};
+// One instruction of a list: its opcode and its one or two words (support/dvg.h).
+using Instruction = DvgInstruction;
 
 // The list's instructions from word 1 to its HALT (included).
-std::vector<Instruction> instructions(const std::vector<unsigned char> &packet)
-{
-    std::vector<Instruction> list;
-    for (int w = 1; w < LIST_WORDS;) {
-        int word = packet[2 * w] | packet[2 * w + 1] << 8;
-        int op = word >> 12;
-        if (op <= 0xA) {
-            list.push_back({op, word, packet[2 * w + 2] | packet[2 * w + 3] << 8});
-            w += 2;
-        } else {
-            list.push_back({op, word, 0});
-            w += 1;
-            if (op == 0xB)
-                break;
-        }
-    }
-    return list;
-}
+std::vector<Instruction> instructions(const std::vector<unsigned char> &packet) { return dvgWalk(packet.data()); }
 
 // In every direction, with and without the flame, the ship's outline has the arcade's
 // structure: LABS at scale 14, the blank 9000 0000, a dark move that is not of opcode 6,
