@@ -15,6 +15,7 @@
 #include "trace/trace.h"
 #include "support/case_id.h"
 #include "support/dvg.h"
+#include "wire/rom.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ namespace {
 
 using case_print::PrintTo;
 
-constexpr int COPYRIGHT = 0x852;
+constexpr int COPYRIGHT = ROM_COPYRIGHT;
 constexpr int LABS_WORD_1 = 0xA000 | 134;        // LABS (400, 134) at scale 1
 constexpr int LABS_WORD_2 = 1 << 12 | 400;
 

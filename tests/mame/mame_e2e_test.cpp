@@ -188,8 +188,8 @@ TEST_F(MameBridge, LockStepServesTheTestProgramFrameByFrame)
         // asteroid's call, its subroutine placing itself.
         int before = beforeCopyright(x.frame);
         EXPECT_EQ(before >> 12, 0xC) << "frame " << i << ": " << std::hex << before;
-        EXPECT_GE(before & 0xFFF, 0x8F3) << "frame " << i;
-        EXPECT_LE(before & 0xFFF, 0x91A) << "frame " << i;
+        EXPECT_GE(before & 0xFFF, ROM_ASTEROIDS[0]) << "frame " << i;
+        EXPECT_LE(before & 0xFFF, ROM_ASTEROIDS[3]) << "frame " << i;
     }
     EXPECT_EQ(x.frame[1024], 20) << "the first frame is number 1";
     EXPECT_TRUE(seen001 && seen201);

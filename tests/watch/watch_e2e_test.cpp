@@ -7,6 +7,7 @@
 #include "support/process.h"
 #include "support/udp_client.h"
 #include "support/programs.h"
+#include "wire/rom.h"
 #include "wire/wire.h"
 
 #include <httplib.h>
@@ -147,7 +148,7 @@ TEST(WatchStream, CarriesExactlyTheFramesTheGameLinkSends)
         int keys = 0x40 | (i * 7 % 32);
         link.request(keys);
         Bytes sent = link.receive();
-        ASSERT_EQ(sent.size(), 1026u) << "frame " << i;
+        ASSERT_EQ(sent.size(), static_cast<std::size_t>(FRAME_SIZE)) << "frame " << i;
         for (EventStream *r : {&page, &second}) {
             nlohmann::json f = nextFrame(*r);
             ASSERT_FALSE(f.is_null()) << "frame " << i << " on the stream";
@@ -165,7 +166,7 @@ TEST(WatchStream, CarriesExactlyTheFramesTheGameLinkSends)
     EXPECT_EQ(static_cast<int>(shapes.size()), shapesSeen);
     int copyright = 0;   // the copyright line, called bare, places itself: its own LABS travels with it
     for (const nlohmann::json &shape : shapes) {
-        if (shape["address"] != 0x852)
+        if (shape["address"] != ROM_COPYRIGHT)
             continue;
         ++copyright;
         EXPECT_EQ(shape["labs"], nlohmann::json::parse(R"({"x": 400.0, "y": 134.0, "scale": 1})"));
@@ -247,7 +248,7 @@ TEST(WatchHttp, BadRequestsGetFourHundredsAndTheGameGoesOn)
         int status = httpStatus(answer);
         EXPECT_EQ(status, c.status) << c.id << ": " << answer.substr(0, 200);
         link.request(0x40);
-        EXPECT_EQ(link.receive().size(), 1026u) << "the game after " << c.id;
+        EXPECT_EQ(link.receive().size(), static_cast<std::size_t>(FRAME_SIZE)) << "the game after " << c.id;
     }
     std::string page = httpExchange(s.address, s.httpPort, "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(httpStatus(page), 200);
