@@ -12,13 +12,13 @@ using display::Call, display::Picture, display::Segment, display::Shape, display
 
 namespace {
 
+using case_print::PrintTo;
+
 struct LengthCase {
     const char *id;
     int op, scale, magnitude;
     double length;
 };
-
-void PrintTo(const LengthCase &c, std::ostream *os) { *os << c.id; }
 
 class VectorLength : public ::testing::TestWithParam<LengthCase> {};
 
@@ -144,8 +144,6 @@ struct WalkEnd {
     bool halted;
     std::size_t segments;
 };
-
-void PrintTo(const WalkEnd &c, std::ostream *os) { *os << c.id; }
 
 class DisplayListEnds : public ::testing::TestWithParam<WalkEnd> {};
 

@@ -23,6 +23,8 @@ using display::RecordedRun, display::RunFrame, display::parsePlayerTrace, displa
 
 namespace {
 
+using case_print::PrintTo;
+
 RunFrame statusFrame(int keys, int events, int game, std::uint32_t score, int ships, int wave, std::uint32_t index)
 {
     RunFrame f = frameOf(DisplayList().asteroid(400, 480, 0, 1).halt());
@@ -66,8 +68,6 @@ struct BadRecording {
     std::size_t frames;       // frames read when it is accepted
     const char *error;        // part of the message when it is refused
 };
-
-void PrintTo(const BadRecording &c, std::ostream *os) { *os << c.id; }
 
 class RecordingShapes : public ::testing::TestWithParam<BadRecording> {};
 
@@ -159,8 +159,6 @@ struct CutDump {
     const char *id;
     int haltWord;        // where the HALT stands
 };
-
-void PrintTo(const CutDump &c, std::ostream *os) { *os << c.id; }
 
 class TraceDumpCuts : public ::testing::TestWithParam<CutDump> {
 protected:

@@ -5,6 +5,7 @@
 #include "display/shapes.h"
 #include "game/game_fixture.h"
 #include "support/case_id.h"
+#include "wire/rom.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@ using game::Game, game::LARGE, game::MEDIUM, game::Phase, game::SMALL, game::Sha
       game::ShipState, game::gameDraw, game::gameInit, game::gameStep, game::subroutineShape;
 
 namespace {
+
+using case_print::PrintTo;
 
 // Every address the game model's display lists call, with how often, over a run that
 // shows "PLAYER 1", plays (turning and firing, now and then a jump), meets saucers,
@@ -46,9 +49,10 @@ std::map<int, int> addressesCalled()
 TEST(ServerShapes, EveryCallOfTheGameHasADrawing)
 {
     std::map<int, int> called = addressesCalled();
-    for (int a : {0x8F3, 0x8FF, 0x90D, 0x91A, 0x929, 0x880, 0x8D0, 0xA6D, 0x852, 0xADD, 0xB2C})
+    for (int a : {ROM_ASTEROIDS[0], ROM_ASTEROIDS[1], ROM_ASTEROIDS[2], ROM_ASTEROIDS[3], ROM_SAUCER, ROM_EXPLOSIONS[0],
+                  ROM_EXPLOSIONS[3], ROM_RESERVE_SHIP, ROM_COPYRIGHT, ROM_CHAR_DIGITS[0], ROM_CHAR_SPACE})
         EXPECT_GT(called[a], 0) << std::hex << "the run never called 0x" << a;
-    EXPECT_GT(called[0xA78 + 4 * ('G' - 'A')], 0) << "GAME OVER was never shown";
+    EXPECT_GT(called[ROM_CHAR_LETTER_A + 4 * ('G' - 'A')], 0) << "GAME OVER was never shown";
     for (auto [address, count] : called)
         EXPECT_FALSE(subroutineShape(address).strokes.empty()) << std::hex << "nothing drawn for 0x" << address;
 }
@@ -58,8 +62,6 @@ struct BeamCase {
     int address;
     int dx;   // where the drawing leaves the beam, at scale 0
 };
-
-void PrintTo(const BeamCase &c, std::ostream *os) { *os << c.id; }
 
 class ShapeBeam : public ::testing::TestWithParam<BeamCase> {};
 
@@ -75,14 +77,16 @@ TEST_P(ShapeBeam, LeavesTheBeamWhereTheNextCallBegins)
     }
     EXPECT_EQ(dx, GetParam().dx);
     EXPECT_EQ(dy, 0);
-    EXPECT_GT(drawn, GetParam().address == 0xB2C ? -1 : 0);
+    EXPECT_GT(drawn, GetParam().address == ROM_CHAR_SPACE ? -1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShapeBeam,
-                         ::testing::Values(BeamCase{"asteroid", 0x90D, 0}, BeamCase{"saucer", 0x929, 0},
-                                           BeamCase{"explosion", 0x896, 0}, BeamCase{"digit", 0xB63, 12},
-                                           BeamCase{"space", 0xB2C, 12}, BeamCase{"letter_z", 0xA78 + 4 * 25, 12},
-                                           BeamCase{"reserve_ship", 0xA6D, 40}),
+                         ::testing::Values(BeamCase{"asteroid", ROM_ASTEROIDS[2], 0}, BeamCase{"saucer", ROM_SAUCER, 0},
+                                           BeamCase{"explosion", ROM_EXPLOSIONS[1], 0},
+                                           BeamCase{"digit", ROM_CHAR_DIGITS[9], 12},
+                                           BeamCase{"space", ROM_CHAR_SPACE, 12},
+                                           BeamCase{"letter_z", ROM_CHAR_LETTER_A + 4 * 25, 12},
+                                           BeamCase{"reserve_ship", ROM_RESERVE_SHIP, 40}),
                          caseId);
 
 // The viewer draws a call at its LABS scale: a medium asteroid half, a small one a quarter
@@ -101,11 +105,11 @@ TEST(ServerShapes, ScaleWithTheCallersScale)
         }
         return hi - lo;
     };
-    double large = width(0x8F3, 0);
-    EXPECT_DOUBLE_EQ(width(0x8F3, 15), large / 2);
-    EXPECT_DOUBLE_EQ(width(0x8F3, 14), large / 4);
-    EXPECT_DOUBLE_EQ(width(0xB2E, 1), 2 * width(0xB2E, 0));
-    EXPECT_DOUBLE_EQ(width(0x852, 14), width(0x852, 0)) << "the copyright line sets its own scale";
+    double large = width(ROM_ASTEROIDS[0], 0);
+    EXPECT_DOUBLE_EQ(width(ROM_ASTEROIDS[0], 15), large / 2);
+    EXPECT_DOUBLE_EQ(width(ROM_ASTEROIDS[0], 14), large / 4);
+    EXPECT_DOUBLE_EQ(width(ROM_CHAR_DIGITS[1], 1), 2 * width(ROM_CHAR_DIGITS[1], 0));
+    EXPECT_DOUBLE_EQ(width(ROM_COPYRIGHT, 14), width(ROM_COPYRIGHT, 0)) << "the copyright line sets its own scale";
     Shape none;
     EXPECT_FALSE(shapes(0x123, 0, none));
 }
@@ -117,8 +121,6 @@ struct CopyrightCase {
     const char *id;
     Before before;
 };
-
-void PrintTo(const CopyrightCase &c, std::ostream *os) { *os << c.id; }
 
 // A frame of the model whose last object before the copyright line is c.before.
 Game gameBefore(Before before)
@@ -151,7 +153,7 @@ TEST_P(CopyrightLine, StandsWhereTheArcadeDrawsItAtItsSize)
     SubroutineShapes shapes = gameShapes();
     Picture picture;
     drawDisplayList(packet, shapes, picture);
-    auto call = std::find_if(picture.calls.begin(), picture.calls.end(), [](const Call &c) { return c.address == 0x852; });
+    auto call = std::find_if(picture.calls.begin(), picture.calls.end(), [](const Call &c) { return c.address == ROM_COPYRIGHT; });
     ASSERT_NE(call, picture.calls.end());
     EXPECT_TRUE(call->known);
     EXPECT_FALSE(call->x == 400 && call->y == 134) << "no LABS of its own brought the beam there";

@@ -14,6 +14,8 @@
 #include "run/run.h"
 #include "trace/trace.h"
 #include "support/case_id.h"
+#include "support/dvg.h"
+#include "wire/rom.h"
 
 #include <gtest/gtest.h>
 
@@ -31,20 +33,19 @@ using game::Asteroid, game::Game, game::Phase, game::ShipState, game::gameDraw, 
 
 namespace {
 
-constexpr int COPYRIGHT = 0x852;
+using case_print::PrintTo;
+
+constexpr int COPYRIGHT = ROM_COPYRIGHT;
 constexpr int LABS_WORD_1 = 0xA000 | 134;        // LABS (400, 134) at scale 1
 constexpr int LABS_WORD_2 = 1 << 12 | 400;
-
-int wordOf(const unsigned char *packet, int n) { return packet[2 * n] | packet[2 * n + 1] << 8; }
 
 // The packet with the LABS put back before the copyright call, every later word moved up
 // by two; empty when the list has no bare copyright call.
 std::vector<unsigned char> withLabsBeforeCopyright(const std::vector<unsigned char> &packet)
 {
-    for (int w = 1; w < LIST_WORDS;) {
-        int word = wordOf(packet.data(), w);
-        int op = word >> 12;
-        if (op == 0xC && (word & 0xFFF) == COPYRIGHT) {
+    for (const DvgInstruction &i : dvgWalk(packet.data())) {
+        int w = i.at;
+        if (i.op == 0xC && i.address() == COPYRIGHT) {
             std::vector<unsigned char> old = packet;
             std::memmove(&old[2 * w + 4], &packet[2 * w], 2 * (LIST_WORDS - 2 - w));
             old[2 * w] = LABS_WORD_1 & 0xFF;
@@ -53,9 +54,6 @@ std::vector<unsigned char> withLabsBeforeCopyright(const std::vector<unsigned ch
             old[2 * w + 3] = LABS_WORD_2 >> 8;
             return old;
         }
-        if (op == 0xB)
-            break;
-        w += op <= 0xA ? 2 : 1;
     }
     return {};
 }
@@ -178,8 +176,6 @@ struct BareCallCase {
     int frames;
     bool playerDrives;   // the player's keys play the game; otherwise no key is pressed
 };
-
-void PrintTo(const BareCallCase &c, std::ostream *os) { *os << c.id; }
 
 // The player at play (many asteroids, the saucer, the ship last in a list between
 // waves), and an idle ship that loses every life (game over, the next game's text).

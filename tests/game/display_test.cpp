@@ -3,6 +3,8 @@
 #include "decode/objects.h"
 #include "game_fixture.h"
 #include "support/case_id.h"
+#include "support/dvg.h"
+#include "wire/rom.h"
 
 #include <gtest/gtest.h>
 
@@ -45,17 +47,10 @@ std::vector<const GameObject *> records(std::int32_t tag)
 // there is none before word 512 or the walk meets something the game never draws.
 int haltWord(const std::vector<unsigned char> &packet)
 {
-    int w = 1;
-    while (w < LIST_WORDS) {
-        int word = packet[2 * w] | packet[2 * w + 1] << 8;
-        int op = word >> 12;
-        if (op == 0xB)
-            return w;
-        if (op <= 0xA)
-            w += 2;
-        else if (op == 0xC)
-            w += 1;
-        else
+    for (const DvgInstruction &i : dvgWalk(packet.data())) {
+        if (i.op == 0xB)
+            return i.at;
+        if (i.op > 0xC)
             return -1;
     }
     return -1;
@@ -197,39 +192,11 @@ TEST(Display, ShotsAreDotsAtTheirPlaces)
     }
 }
 
-// One instruction of a list: its opcode and its one or two words.
-struct Instruction {
-    int op;
-    int w0, w1;
-    // Long vectors: raw parts and brightness.
-    int dx() const { return (w1 & 0x400 ? -1 : 1) * (w1 & 0x3FF); }
-    int dy() const { return (w0 & 0x400 ? -1 : 1) * (w0 & 0x3FF); }
-    int bright() const { return w1 >> 12; }
-    // LABS: place and scale.
-    int x() const { return w1 & 0x3FF; }
-    int y() const { return w0 & 0x3FF; }
-    int scale() const { return w1 >> 12; }
-};
+// One instruction of a list: its opcode and its one or two words (support/dvg.h).
+using Instruction = DvgInstruction;
 
 // The list's instructions from word 1 to its HALT (included).
-std::vector<Instruction> instructions(const std::vector<unsigned char> &packet)
-{
-    std::vector<Instruction> list;
-    for (int w = 1; w < LIST_WORDS;) {
-        int word = packet[2 * w] | packet[2 * w + 1] << 8;
-        int op = word >> 12;
-        if (op <= 0xA) {
-            list.push_back({op, word, packet[2 * w + 2] | packet[2 * w + 3] << 8});
-            w += 2;
-        } else {
-            list.push_back({op, word, 0});
-            w += 1;
-            if (op == 0xB)
-                break;
-        }
-    }
-    return list;
-}
+std::vector<Instruction> instructions(const std::vector<unsigned char> &packet) { return dvgWalk(packet.data()); }
 
 // In every direction, with and without the flame, the ship's outline has the arcade's
 // structure: LABS at scale 14, the blank 9000 0000, a dark move that is not of opcode 6,
@@ -303,7 +270,7 @@ TEST(Display, ShipOutlineStructureInEveryDirection)
                 }
                 // Nothing more of the ship: the copyright line's bare call follows (no asteroid).
                 EXPECT_EQ(list[next].op, 0xC) << at;
-                EXPECT_EQ(list[next].w0 & 0xFFF, 0x852) << at;
+                EXPECT_EQ(list[next].address(), ROM_COPYRIGHT) << at;
                 int pairs = 0;
                 for (std::size_t i = 1; i < list.size(); ++i)
                     pairs += list[i - 1].op == 6 && list[i].op == 6 && list[i - 1].bright() == 12 &&
@@ -366,7 +333,7 @@ TEST_P(ListTail, TextScoresAndReserveShips)
     int score = labsAt(100, 876);
     ASSERT_GE(score, 1);
     // The copyright line's call just before the score, bare: no LABS of its own.
-    EXPECT_EQ(list[score - 1].w0, 0xC852);
+    EXPECT_EQ(list[score - 1].w0, 0xC000 | ROM_COPYRIGHT);
     if (score >= 2) {
         EXPECT_NE(list[score - 2].op, 0xA);
     }
@@ -374,9 +341,9 @@ TEST_P(ListTail, TextScoresAndReserveShips)
     EXPECT_EQ(list[score + 1].w0, 0x7000);
     for (int i = 2; i <= 6; ++i)
         EXPECT_EQ(list[score + i].op, 0xC);
-    const int digits[10] = {0xADD, 0xB2E, 0xB32, 0xB3A, 0xB41, 0xB48, 0xB4F, 0xB56, 0xB5B, 0xB63};
-    EXPECT_EQ(list[score + 5].w0 & 0xFFF, digits[c.score / 10 % 10]);   // the tens: "00" for 0
-    EXPECT_EQ(list[score + 6].w0 & 0xFFF, 0xADD);
+    const int *digits = ROM_CHAR_DIGITS;
+    EXPECT_EQ(list[score + 5].address(), digits[c.score / 10 % 10]);   // the tens: "00" for 0
+    EXPECT_EQ(list[score + 6].address(), ROM_CHAR_DIGITS[0]);
     int reserve = labsAt(160, 852);
     if (c.expectReserveCalls < 0) {
         EXPECT_EQ(reserve, -1);
@@ -385,14 +352,14 @@ TEST_P(ListTail, TextScoresAndReserveShips)
         EXPECT_EQ(list[reserve].scale(), 14);
         int calls = 0;
         for (std::size_t i = reserve + 1; i < list.size() && list[i].op == 0xC; ++i)
-            calls += (list[i].w0 & 0xFFF) == 0xA6D ? 1 : 0;
+            calls += list[i].address() == ROM_RESERVE_SHIP ? 1 : 0;
         EXPECT_EQ(calls, c.expectReserveCalls);
     }
     int high = labsAt(480, 876);
     ASSERT_GE(high, 0);
     EXPECT_EQ(list[high].scale(), 0);
     EXPECT_EQ(list[high + 1].w0, 0x5000);
-    EXPECT_EQ(list[high + 5].w0 & 0xFFF, digits[c.finishedHigh / 10 % 10]);   // finished games only
+    EXPECT_EQ(list[high + 5].address(), digits[c.finishedHigh / 10 % 10]);   // finished games only
     int second = labsAt(768, 876);
     ASSERT_EQ(second, high + 7);
     EXPECT_EQ(list[second].scale(), 1);

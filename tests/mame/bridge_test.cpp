@@ -19,6 +19,8 @@ using mame::BridgeRun, mame::ROM_FILES, mame::RomCheck, mame::RomFile, mame::bri
 
 namespace {
 
+using case_print::PrintTo;
+
 namespace fs = std::filesystem;
 
 // A file of `size` zero bytes.
@@ -72,8 +74,6 @@ const FolderCase FOLDER_CASES[] = {
     {"loose_files", [](const fs::path &d) { writeRomSet(d / "roms"); }, "roms", false, "roms",
      {"the folder @/roms/asteroid does not exist", "lie in @/roms itself; MAME looks in @/roms/asteroid/"}},
 };
-
-void PrintTo(const FolderCase &c, std::ostream *os) { *os << c.id; }
 
 class RomFolder : public ::testing::TestWithParam<FolderCase> {};
 

@@ -5,6 +5,7 @@
 // the tests are skipped, and say so.
 #include "decode/decoder.h"
 #include "decode/objects.h"
+#include "support/dvg.h"
 #include "support/loopback.h"
 #include "support/process.h"
 #include "support/server_process.h"
@@ -110,19 +111,16 @@ int countTag(std::int32_t tag)
 }
 
 // The first word of the instruction before the list's call to the copyright line
-// (0x852), walking from word 1; -1 when the list has no such call before its HALT.
+// (ROM_COPYRIGHT), walking from word 1; -1 when the list has no such call before its HALT.
 int beforeCopyright(const std::vector<unsigned char> &frame)
 {
     int previous = -1;
-    for (int w = 1; w < 512;) {
-        int word = frame[2 * w] | frame[2 * w + 1] << 8;
-        int op = word >> 12;
-        if (word == 0xC852)
+    for (const DvgInstruction &i : dvgWalk(frame.data())) {
+        if (i.op == 0xC && i.address() == ROM_COPYRIGHT)
             return previous;
-        if (op == 0xB)
+        if (i.op == 0xB)
             break;
-        previous = word;
-        w += op <= 0xA ? 2 : 1;
+        previous = i.w0;
     }
     return -1;
 }
@@ -190,8 +188,8 @@ TEST_F(MameBridge, LockStepServesTheTestProgramFrameByFrame)
         // asteroid's call, its subroutine placing itself.
         int before = beforeCopyright(x.frame);
         EXPECT_EQ(before >> 12, 0xC) << "frame " << i << ": " << std::hex << before;
-        EXPECT_GE(before & 0xFFF, 0x8F3) << "frame " << i;
-        EXPECT_LE(before & 0xFFF, 0x91A) << "frame " << i;
+        EXPECT_GE(before & 0xFFF, ROM_ASTEROIDS[0]) << "frame " << i;
+        EXPECT_LE(before & 0xFFF, ROM_ASTEROIDS[3]) << "frame " << i;
     }
     EXPECT_EQ(x.frame[1024], 20) << "the first frame is number 1";
     EXPECT_TRUE(seen001 && seen201);

@@ -31,7 +31,7 @@ nlohmann::json readReport(const std::string &path)
     return text.empty() ? nlohmann::json{} : nlohmann::json::parse(text, nullptr, false);
 }
 
-int frameNumber(const std::vector<unsigned char> &frame) { return frame[1024]; }
+int frameNumber(const std::vector<unsigned char> &frame) { return frame[FRAME_NUMBER_AT]; }
 int word0(const std::vector<unsigned char> &frame) { return frame[0] | frame[1] << 8; }
 
 // In lock step every request is answered at once by one frame of 1026 bytes, numbered
@@ -46,7 +46,7 @@ TEST(Server, LockstepAnswersEveryRequestAndIgnoresTheRest)
     std::vector<unsigned char> frame;
     for (int i = 1; i <= 300; ++i) {
         client.request(i % 3 == 0 ? 0x02 : 0x10);
-        ASSERT_EQ(client.receive(frame, ANSWER_MS), 1026) << "request " << i;
+        ASSERT_EQ(client.receive(frame, ANSWER_MS), FRAME_SIZE) << "request " << i;
         EXPECT_EQ(frameNumber(frame), i % 256);
         EXPECT_EQ(word0(frame), i % 2 == 1 ? 0xE001 : 0xE201);
     }
@@ -57,14 +57,14 @@ TEST(Server, LockstepAnswersEveryRequestAndIgnoresTheRest)
         std::string("kelvor\x40\x01", 8),          // last byte not 0
         std::string("kelvor\x54\xff", 8),
         std::string(),                             // empty
-        std::string(1026, 'x'),
+        std::string(FRAME_SIZE, 'x'),
     };
     for (const std::string &j : junk) {
         client.sendRaw(j);
         EXPECT_EQ(client.receive(frame, 100), -1) << "answered " << j.size() << " bytes";
     }
     client.request(0);
-    ASSERT_EQ(client.receive(frame, ANSWER_MS), 1026);
+    ASSERT_EQ(client.receive(frame, ANSWER_MS), FRAME_SIZE);
     EXPECT_EQ(frameNumber(frame), 301 % 256);
 
     server.process->signal(SIGTERM);
@@ -119,7 +119,7 @@ TEST_P(StopsByItself, AtItsLimit)
         // it has ended the rest is waiting), within a generous bound.
         bool ended = false;
         for (int silent = 0; silent < 12000;) {
-            if (client.receive(frame, 10) == 1026) {
+            if (client.receive(frame, 10) == FRAME_SIZE) {
                 received += 1;
                 EXPECT_EQ(frameNumber(frame), received % 256);
                 if (c.requests > 1)
@@ -187,7 +187,7 @@ TEST_P(StatusLine, OnStandardErrorOnlyWhenAskedOrATerminal)
     std::vector<unsigned char> frame;
     for (int i = 1; i <= 25; ++i) {
         client.request(0);
-        ASSERT_EQ(client.receive(frame, ANSWER_MS), 1026) << "request " << i;
+        ASSERT_EQ(client.receive(frame, ANSWER_MS), FRAME_SIZE) << "request " << i;
     }
     EXPECT_EQ(server.process->wait(EXIT_SECONDS), 0);
     std::string err = readFile(server.errPath);
@@ -245,7 +245,7 @@ std::string recordRun(const std::string &name, const std::string &seed, int n,
     std::vector<unsigned char> frame;
     for (int i = 0; i < n; ++i) {
         client.request(scriptedKeys(i));
-        if (client.receive(frame, ANSWER_MS) != 1026) {
+        if (client.receive(frame, ANSWER_MS) != FRAME_SIZE) {
             ADD_FAILURE() << "no answer to request " << i;
             break;
         }
@@ -274,7 +274,7 @@ TEST(Recording, HoldsEveryFrameAsSent)
         EXPECT_EQ(records[i].keys, 0x40 | scriptedKeys(i));
         EXPECT_EQ(records[i].index, static_cast<std::uint32_t>(i));
         EXPECT_EQ(records[i].game, 1);
-        EXPECT_EQ(std::memcmp(records[i].packet.data(), sent[i].data(), 1026), 0) << "frame " << i;
+        EXPECT_EQ(std::memcmp(records[i].packet.data(), sent[i].data(), FRAME_SIZE), 0) << "frame " << i;
     }
     EXPECT_TRUE(records[0].events & EVENT_NEW_GAME);
     EXPECT_EQ(records[0].ships, 3);

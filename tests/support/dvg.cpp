@@ -1,4 +1,4 @@
-// dvg.cpp -- the display-list assembler that tests build frames with
+// dvg.cpp -- the display-list assembler that tests build frames with, and the walk that reads them back
 #include "support/dvg.h"
 
 #include <cstdlib>
@@ -122,4 +122,25 @@ void DisplayList::put(int n, std::uint16_t word)
         throw std::out_of_range("display list word out of range");
     bytes_[2 * n] = static_cast<unsigned char>(word & 0xFF);
     bytes_[2 * n + 1] = static_cast<unsigned char>(word >> 8);
+}
+
+int dvgWord(const unsigned char *frame, int n) { return frame[2 * n] | frame[2 * n + 1] << 8; }
+
+std::vector<DvgInstruction> dvgWalk(const unsigned char *frame)
+{
+    std::vector<DvgInstruction> list;
+    for (int w = 1; w < DVG_LIST_WORDS;) {
+        int word = dvgWord(frame, w);
+        int op = word >> 12;
+        if (op <= 0xA) {
+            list.push_back({w, op, word, dvgWord(frame, w + 1)});
+            w += 2;
+        } else {
+            list.push_back({w, op, word, 0});
+            w += 1;
+            if (op == 0xB)
+                break;
+        }
+    }
+    return list;
 }

@@ -1,4 +1,5 @@
-// dvg.h -- a tiny assembler for vector-generator display lists, to build frames in tests
+// dvg.h -- a tiny assembler for vector-generator display lists, to build frames in tests,
+// and a walk that reads a frame's list back instruction by instruction
 //
 // A DisplayList is one frame as the game server sends it (wire/wire.h): 512 little-endian
 // words of display list, the frame number (byte 1024) and a spare byte (1025).  Word 0,
@@ -22,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // Drawing subroutines of the game's ROM (JSRL addresses).
 constexpr int DVG_ASTEROID_1 = ROM_ASTEROIDS[0];
@@ -84,3 +86,30 @@ private:
     std::array<unsigned char, DVG_FRAME_SIZE> bytes_{};
     int next_ = 1;
 };
+
+// One instruction of a display list as dvgWalk meets it.
+struct DvgInstruction {
+    int at;       // the number of its first word
+    int op;       // its opcode: the first word's top four bits
+    int w0, w1;   // its words; w1 is 0 for an instruction of one word
+    // VCTR: the signed displacements (raw, before the scale) and the brightness.
+    int dx() const { return (w1 & 0x400 ? -1 : 1) * (w1 & 0x3FF); }
+    int dy() const { return (w0 & 0x400 ? -1 : 1) * (w0 & 0x3FF); }
+    int bright() const { return w1 >> 12; }
+    // LABS: the place and the scale.
+    int x() const { return w1 & 0x3FF; }
+    int y() const { return w0 & 0x3FF; }
+    int scale() const { return w1 >> 12; }
+    // JSRL and JMPL: the 12-bit address.
+    int address() const { return w0 & 0xFFF; }
+};
+
+// Word n (0..512) of a frame, as the little-endian bytes 2n and 2n + 1 hold it.
+int dvgWord(const unsigned char *frame, int n);
+
+// A frame's display list in order from word 1, read as the game lays it out: opcodes
+// 0..0xA (VCTR, LABS) take two words, every other opcode one; no JSRL, JMPL or RTS is
+// followed.  Ends with the HALT (included) or when the next instruction would start at
+// word 512 (LIST_WORDS); an instruction of two words at word 511 takes word 512, the
+// frame-number and spare bytes.  Reads FRAME_SIZE bytes at most; keeps no state.
+std::vector<DvgInstruction> dvgWalk(const unsigned char *frame);

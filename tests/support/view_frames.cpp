@@ -2,6 +2,7 @@
 #include "support/view_frames.h"
 
 #include "display/recording.h"
+#include "wire/rom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@
 using display::RECORD_MAGIC, display::RECORD_SIZE, display::RunFrame;
 
 namespace {
-
-constexpr int ADDRESS_DIGIT[] = {0xADD, 0xB2E, 0xB32, 0xB3A, 0xB41, 0xB48, 0xB4F, 0xB56, 0xB5B, 0xB63};
 
 void put32(std::string &s, std::uint32_t v)
 {
@@ -45,7 +44,7 @@ DisplayList &digits(DisplayList &list, int x, int y, const char *text)
 {
     list.labs(x, y, 1).vctr(7, 0, 0, 0);
     for (const char *c = text; *c; ++c)
-        list.jsrl(*c >= '0' && *c <= '9' ? ADDRESS_DIGIT[*c - '0'] : DVG_CHAR_SPACE);
+        list.jsrl(*c >= '0' && *c <= '9' ? ROM_CHAR_DIGITS[*c - '0'] : DVG_CHAR_SPACE);
     return list;
 }
 

@@ -4,6 +4,7 @@
 #include "support/view_frames.h"
 #include "view/viewer.h"
 #include "support/case_id.h"
+#include "wire/rom.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,12 @@ using view::PageReport, view::ViewOptions, view::makePage;
 
 namespace {
 
+using case_print::PrintTo;
+
 struct Base64Case {
     const char *id;
     std::string in, out;
 };
-
-void PrintTo(const Base64Case &c, std::ostream *os) { *os << c.id; }
 
 class Base64 : public ::testing::TestWithParam<Base64Case> {};
 
@@ -111,8 +112,6 @@ struct RangeCase {
     int wantFrom, wantCount;
 };
 
-void PrintTo(const RangeCase &c, std::ostream *os) { *os << c.id; }
-
 class ViewerPageRange : public ::testing::TestWithParam<RangeCase> {};
 
 // The records start with the frame's index, keys sent, events, game and score: the
@@ -162,7 +161,7 @@ TEST(ViewerPage, ShapesTravelOncePerAddressAndScale)
         asteroids += shape["kind"] == "asteroid";
     }
     EXPECT_EQ(asteroids, 4) << "the demo's four asteroids, each at its own scale or shape";
-    EXPECT_TRUE(seen.count({0xB2C, 1})) << "the score's blanks";
+    EXPECT_TRUE(seen.count({ROM_CHAR_SPACE, 1})) << "the score's blanks";
 }
 
 // The copyright line's shape carries its own LABS, and its strokes at that scale, for
@@ -170,8 +169,8 @@ TEST(ViewerPage, ShapesTravelOncePerAddressAndScale)
 TEST(ShapeTable, AShapeThatPlacesItselfCarriesItsLabs)
 {
     ShapeIds ids;
-    for (Call c : {Call{600, 500, 14, 0x852, true}, Call{20, 30, 0, 0x852, true}, Call{20, 30, 0, 0x8F3, true},
-                   Call{100, 876, 1, 0xB2E, true}})
+    for (Call c : {Call{600, 500, 14, ROM_COPYRIGHT, true}, Call{20, 30, 0, ROM_COPYRIGHT, true},
+                   Call{20, 30, 0, ROM_ASTEROIDS[0], true}, Call{100, 876, 1, ROM_CHAR_DIGITS[1], true}})
         ids.idOf(c);
     nlohmann::json shapes = shapesJson(ids, gameShapes());
     ASSERT_EQ(shapes.size(), 4u);

@@ -17,6 +17,8 @@ using display::RunFrame;
 
 namespace {
 
+using case_print::PrintTo;
+
 struct ViewRun {
     int exitCode;
     std::string console;
@@ -57,8 +59,6 @@ struct CliCase {
     const char *console;             // a regular expression the standard error must match
     const char *file;                // a file the run must leave in the directory, or null
 };
-
-void PrintTo(const CliCase &c, std::ostream *os) { *os << c.id; }
 
 class ViewProgram : public ::testing::TestWithParam<CliCase> {};
 

@@ -13,6 +13,8 @@ using watch::FeedFrame, watch::HANDOFF_FRAMES, watch::HandoffRing, watch::PAGE_Q
 
 namespace {
 
+using case_print::PrintTo;
+
 // Offers `first` frames, takes `taken`, offers `then` more (frame indices counting on),
 // and expects what is left in the ring, oldest first, and how many it dropped.
 struct RingCase {
@@ -32,8 +34,6 @@ const RingCase RING_CASES[] = {
     {"taken_then_over", 60, 30, 40, 6, 36, HANDOFF_FRAMES},
     {"taken_all_then_some", 64, 64, 5, 0, 64, 5},
 };
-
-void PrintTo(const RingCase &c, std::ostream *os) { *os << c.id; }
 
 class HandoffRingTable : public ::testing::TestWithParam<RingCase> {};
 
@@ -86,8 +86,6 @@ const QueueCase QUEUE_CASES[] = {
     {"read_some_then_over", PAGE_QUEUE_FRAMES, 10, 20, 20, PAGE_QUEUE_FRAMES},
     {"read_all_then_some", 40, 32, 3, 40, 3},
 };
-
-void PrintTo(const QueueCase &c, std::ostream *os) { *os << c.id; }
 
 class PageQueueTable : public ::testing::TestWithParam<QueueCase> {};
 

@@ -1,10 +1,13 @@
 // watch_e2e_test.cpp -- asteroids-server --watch as a process: the live stream, the HTTP side's errors, the pace
 //
 // The server runs as a child process on an address of each test's own; the tests talk to
-// it over real loopback sockets: UDP for the game, HTTP for the live view.
+// it over real loopback sockets: UDP for the game, HTTP for the live view
+// (support/http_client.h).
+#include "support/http_client.h"
 #include "support/process.h"
 #include "support/udp_client.h"
 #include "support/programs.h"
+#include "wire/rom.h"
 #include "wire/wire.h"
 
 #include <httplib.h>
@@ -12,17 +15,12 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
-#include <deque>
 #include <fstream>
-#include <mutex>
 #include <regex>
 #include <thread>
 
@@ -68,16 +66,7 @@ struct WatchServer {
     }
 };
 
-// --- raw sockets: the game link and HTTP as bytes --------------------------------------
-
-sockaddr_in endpoint(const std::string &address, int port)
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    inet_pton(AF_INET, address.c_str(), &a.sin_addr);
-    return a;
-}
+// --- the game link ---------------------------------------------------------------------
 
 // The game link, as a player holds it: one frame a request.
 struct GameLink {
@@ -97,53 +86,7 @@ struct GameLink {
     }
 };
 
-// A TCP connection that sends request bytes and reads the answer up to its end (or ten
-// seconds); receiveBuffer > 0 shrinks the socket's receive buffer first.
-int connectTo(const std::string &address, int port, int receiveBuffer = 0)
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (receiveBuffer > 0)
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    timeval tv{10, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    sockaddr_in a = endpoint(address, port);
-    if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// One answer: its head and as much body as its Content-Length gives (the connection may
-// stay open after it).
-std::string exchange(const std::string &address, int port, const std::string &request)
-{
-    int fd = connectTo(address, port);
-    if (fd < 0)
-        return "";
-    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    std::string answer;
-    char buf[4096];
-    std::size_t end = std::string::npos;
-    for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;) {
-        answer.append(buf, static_cast<std::size_t>(n));
-        std::size_t head = answer.find("\r\n\r\n");
-        std::smatch m;
-        if (head != std::string::npos && std::regex_search(answer, m, std::regex("Content-Length: ([0-9]+)\r\n")))
-            end = head + 4 + std::stoul(m[1]);
-        if (answer.size() >= end)
-            break;
-    }
-    close(fd);
-    return answer;
-}
-
-int statusOf(const std::string &answer)
-{
-    std::smatch m;
-    return std::regex_search(answer, m, std::regex("^HTTP/1\\.[01] ([0-9]{3}) ")) ? std::stoi(m[1]) : -1;
-}
-
+// The bytes of a base64 text (a frame's packet and record on the stream).
 Bytes unbase64(const std::string &s)
 {
     static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -164,75 +107,11 @@ Bytes unbase64(const std::string &s)
     return out;
 }
 
-// --- a page's stream, read on a thread of its own -------------------------------------
+// --- a page's stream -------------------------------------------------------------------
 
-class StreamReader {
-public:
-    StreamReader(const std::string &address, int port) : client_(address, port)
-    {
-        client_.set_read_timeout(10, 0);
-        thread_ = std::thread([this] {
-            client_.Get("/stream", [this](const char *data, std::size_t n) {
-                std::lock_guard<std::mutex> hold(lock_);
-                text_.append(data, n);
-                for (std::size_t end; (end = text_.find("\n\n")) != std::string::npos; text_.erase(0, end + 2))
-                    parse(text_.substr(0, end));
-                ready_.notify_all();
-                return !stop_;
-            });
-            std::lock_guard<std::mutex> hold(lock_);
-            ended_ = true;
-            ready_.notify_all();
-        });
-    }
-    ~StreamReader()
-    {
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            stop_ = true;
-        }
-        client_.stop();
-        thread_.join();
-    }
-
-    // The next event's data as JSON, with its name in *name; null after ten seconds or
-    // at the stream's end.
-    nlohmann::json next(std::string *name)
-    {
-        std::unique_lock<std::mutex> hold(lock_);
-        ready_.wait_for(hold, std::chrono::seconds(10), [this] { return !events_.empty() || ended_; });
-        if (events_.empty())
-            return nullptr;
-        auto [n, data] = events_.front();
-        events_.pop_front();
-        *name = n;
-        return nlohmann::json::parse(data);
-    }
-
-    std::size_t waiting()
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        return events_.size();
-    }
-
-private:
-    void parse(const std::string &event)
-    {
-        std::smatch m;
-        if (std::regex_search(event, m, std::regex("^event: ([a-z]+)\ndata: (.*)$")))
-            events_.emplace_back(m[1], m[2]);
-    }
-
-    httplib::Client client_;
-    std::thread thread_;
-    std::mutex lock_;
-    std::condition_variable ready_;
-    std::string text_;
-    std::deque<std::pair<std::string, std::string>> events_;
-    bool stop_ = false, ended_ = false;
-};
-
-nlohmann::json nextFrame(StreamReader &r)
+// The next frame event's data on a page's stream, the events of other names passed over;
+// null when none came.
+nlohmann::json nextFrame(EventStream &r)
 {
     std::string name;
     for (nlohmann::json e = r.next(&name); !e.is_null(); e = r.next(&name))
@@ -254,8 +133,8 @@ TEST(WatchStream, CarriesExactlyTheFramesTheGameLinkSends)
 {
     WatchServer s("frames", "127.0.6.1", {"--lockstep", "--seed", "11", "--watch", "0"});
     ASSERT_NE(s.httpPort, 0) << s.err();
-    StreamReader page(s.address, s.httpPort), second(s.address, s.httpPort);
-    for (StreamReader *r : {&page, &second}) {
+    EventStream page(s.address, s.httpPort), second(s.address, s.httpPort);
+    for (EventStream *r : {&page, &second}) {
         std::string name;
         nlohmann::json hello = r->next(&name);
         ASSERT_EQ(name, "hello");
@@ -269,8 +148,8 @@ TEST(WatchStream, CarriesExactlyTheFramesTheGameLinkSends)
         int keys = 0x40 | (i * 7 % 32);
         link.request(keys);
         Bytes sent = link.receive();
-        ASSERT_EQ(sent.size(), 1026u) << "frame " << i;
-        for (StreamReader *r : {&page, &second}) {
+        ASSERT_EQ(sent.size(), static_cast<std::size_t>(FRAME_SIZE)) << "frame " << i;
+        for (EventStream *r : {&page, &second}) {
             nlohmann::json f = nextFrame(*r);
             ASSERT_FALSE(f.is_null()) << "frame " << i << " on the stream";
             ASSERT_EQ(f["index"], i);
@@ -287,7 +166,7 @@ TEST(WatchStream, CarriesExactlyTheFramesTheGameLinkSends)
     EXPECT_EQ(static_cast<int>(shapes.size()), shapesSeen);
     int copyright = 0;   // the copyright line, called bare, places itself: its own LABS travels with it
     for (const nlohmann::json &shape : shapes) {
-        if (shape["address"] != 0x852)
+        if (shape["address"] != ROM_COPYRIGHT)
             continue;
         ++copyright;
         EXPECT_EQ(shape["labs"], nlohmann::json::parse(R"({"x": 400.0, "y": 134.0, "scale": 1})"));
@@ -302,9 +181,9 @@ TEST(WatchStream, PagesJoinAndLeaveUpToEightAtOnce)
 {
     WatchServer s("pages", "127.0.6.7", {"--lockstep", "--seed", "2", "--watch", "0"});
     ASSERT_NE(s.httpPort, 0) << s.err();
-    std::vector<std::unique_ptr<StreamReader>> pages;
+    std::vector<std::unique_ptr<EventStream>> pages;
     for (int i = 0; i < 8; ++i) {
-        pages.push_back(std::make_unique<StreamReader>(s.address, s.httpPort));
+        pages.push_back(std::make_unique<EventStream>(s.address, s.httpPort));
         std::string name;
         ASSERT_FALSE(pages.back()->next(&name).is_null()) << "page " << i;
         ASSERT_EQ(name, "hello");
@@ -325,7 +204,7 @@ TEST(WatchStream, PagesJoinAndLeaveUpToEightAtOnce)
     }
     pages.erase(pages.begin() + 3);   // one page leaves; its place is free again
     for (int tries = 0; tries < 1200; ++tries) {   // up to a minute: a generous bound
-        pages.push_back(std::make_unique<StreamReader>(s.address, s.httpPort));
+        pages.push_back(std::make_unique<EventStream>(s.address, s.httpPort));
         std::string name;
         nlohmann::json hello = pages.back()->next(&name);
         if (!hello.is_null() && name == "hello")
@@ -365,14 +244,14 @@ TEST(WatchHttp, BadRequestsGetFourHundredsAndTheGameGoesOn)
     ASSERT_NE(s.httpPort, 0) << s.err();
     GameLink link(s.address, s.udpPort);
     for (const Case &c : cases) {
-        std::string answer = exchange(s.address, s.httpPort, c.request);
-        int status = statusOf(answer);
+        std::string answer = httpExchange(s.address, s.httpPort, c.request);
+        int status = httpStatus(answer);
         EXPECT_EQ(status, c.status) << c.id << ": " << answer.substr(0, 200);
         link.request(0x40);
-        EXPECT_EQ(link.receive().size(), 1026u) << "the game after " << c.id;
+        EXPECT_EQ(link.receive().size(), static_cast<std::size_t>(FRAME_SIZE)) << "the game after " << c.id;
     }
-    std::string page = exchange(s.address, s.httpPort, "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-    EXPECT_EQ(statusOf(page), 200);
+    std::string page = httpExchange(s.address, s.httpPort, "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(httpStatus(page), 200);
     EXPECT_NE(page.find("<canvas id=\"screen\""), std::string::npos);
     EXPECT_NE(page.find("function drawFrame("), std::string::npos) << "the viewer's drawing script, built in";
     EXPECT_EQ(s.stop(), 0);
@@ -442,11 +321,11 @@ PaceRun runBesideAStalledPage(const std::string &name, int frames)
     if (s.httpPort == 0)
         return out;
     // A small receive buffer, so that the server's writes to it soon have nowhere to go.
-    int stalled = connectTo(s.address, s.httpPort, 2048);
+    int stalled = httpConnect(s.address, s.httpPort, 2048);
     std::string get = "GET /stream HTTP/1.1\r\nHost: x\r\n\r\n";
     send(stalled, get.data(), get.size(), MSG_NOSIGNAL);
     {
-        StreamReader page(s.address, s.httpPort);
+        EventStream page(s.address, s.httpPort);
         GameLink link(s.address, s.udpPort);
         link.request(0x40);   // the real-time game starts with the first request and goes on alone
         for (nlohmann::json f = nextFrame(page); !f.is_null(); f = nextFrame(page)) {

@@ -13,6 +13,8 @@
 
 namespace {
 
+using case_print::PrintTo;
+
 struct Obj {
     std::int32_t tag;
     double x;
@@ -83,8 +85,6 @@ struct MatchCase {
     double dx;      // the new sample
     double dy;
 };
-
-void PrintTo(const MatchCase &c, std::ostream *os) { *os << c.id; }
 
 class MatchTable : public ::testing::TestWithParam<MatchCase> {};
 

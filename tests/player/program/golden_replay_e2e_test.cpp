@@ -7,8 +7,8 @@
 // tests/data/replay_keys.golden and tests/data/replay_trace.golden.
 //
 // To rewrite the golden files on purpose, after a change meant to alter the player's
-// behaviour: AST_UPDATE_GOLDEN=1 build/tests/player/player_e2e_tests --gtest_filter='GoldenReplay.*', then
-// read `git diff tests/data` before committing.
+// behaviour: AST_UPDATE_GOLDEN=1 build/tests/player/program/player_e2e_tests
+// --gtest_filter='GoldenReplay.*', then read `git diff tests/data` before committing.
 #include "support/frame_source.h"
 #include "support/process.h"
 #include "support/dvg.h"
@@ -74,7 +74,7 @@ std::vector<std::uint8_t> replayFrame(int n)
         list.start(0x0000);
 
     // The score in the corner: characters, and a subroutine that is no character.
-    list.labs(100, 900, 1).jsrl(0xB2E).jsrl(0xB32).jsrl(DVG_CHAR_0).jsrl(DVG_CHAR_SPACE).jsrl(0x852);
+    list.labs(100, 900, 1).jsrl(ROM_CHAR_DIGITS[1]).jsrl(ROM_CHAR_DIGITS[2]).jsrl(DVG_CHAR_0).jsrl(DVG_CHAR_SPACE).jsrl(ROM_COPYRIGHT);
     list.svec(2, 1, -1, 7);
 
     for (const Rock &r : ROCKS)

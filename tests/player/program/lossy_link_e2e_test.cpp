@@ -29,6 +29,8 @@
 
 namespace {
 
+using case_print::PrintTo;
+
 // One run of the player through the proxy.
 struct LinkRun {
     int playerExit = -1;
@@ -168,8 +170,6 @@ struct LinkCase {
     Disturbance each;     // the same each way
     bool scores;          // enough gets through for the player to score
 };
-
-void PrintTo(const LinkCase &c, std::ostream *os) { *os << c.id; }
 
 // With seed 160 each way loses a datagram and doubles or reorders one within its first
 // ten, so every kind of trouble comes however few frames a run gets.

@@ -13,6 +13,8 @@
 
 namespace {
 
+using case_print::PrintTo;
+
 // The ship as the decoder writes it: one facing sample in the slot before historyIndex.
 void putShip(int i, double x, double y, double facingX, double facingY, int historyIndex = 1)
 {
@@ -68,8 +70,6 @@ struct OwnShotCase {
     std::vector<Shot> shots;
     int ownShots;
 };
-
-void PrintTo(const OwnShotCase &c, std::ostream *os) { *os << c.id; }
 
 class OwnShotTable : public ::testing::TestWithParam<OwnShotCase> {};
 
@@ -141,8 +141,6 @@ struct CollisionCase {
     int kolt;
 };
 
-void PrintTo(const CollisionCase &c, std::ostream *os) { *os << c.id; }
-
 class CollisionTable : public ::testing::TestWithParam<CollisionCase> {};
 
 TEST_P(CollisionTable, MarksTheFirstPointWithinTheCollisionDistance)
@@ -212,8 +210,6 @@ struct PathCase {
     std::vector<Point> expected;  // (k, pathX[k], pathY[k])
 };
 
-void PrintTo(const PathCase &c, std::ostream *os) { *os << c.id; }
-
 class PathTable : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(PathTable, ReplaysTheRingIntoScreenPoints)
@@ -262,8 +258,6 @@ struct RoundingCase {
     double dx;
     int first;
 };
-
-void PrintTo(const RoundingCase &c, std::ostream *os) { *os << c.id; }
 
 class RoundingTable : public ::testing::TestWithParam<RoundingCase> {};
 
@@ -318,8 +312,6 @@ struct TraceCase {
     int flags;
     const char *expected;
 };
-
-void PrintTo(const TraceCase &c, std::ostream *os) { *os << c.id; }
 
 class TraceTable : public ::testing::TestWithParam<TraceCase> {};
 

@@ -43,12 +43,7 @@ void PrintTo(const Rec &r, std::ostream *os)
 }
 
 // Every case table prints a case by its id.
-template <class Case>
-    requires requires(const Case &c) { c.id; }
-void PrintTo(const Case &c, std::ostream *os)
-{
-    *os << c.id;
-}
+using case_print::PrintTo;
 
 std::vector<Rec> records()
 {
