@@ -1,17 +1,13 @@
-// observe.cpp -- a frame's bytes, its objects table and its grey image
+// observe.cpp -- a frame's bytes and its objects table (its grey image: pixels.cpp)
 #include "gym/observe.h"
 
 #include "ace/scene.h"
-#include "display/picture.h"
-#include "display/shapes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 using ace::Scene, ace::SceneRock, ace::SceneShot, ace::readScene, ace::SCENE_MAX_ROCKS, ace::SCENE_MAX_SHOTS;
-using display::Call, display::Picture, display::Segment, display::SubroutineShapes, display::drawDisplayList,
-    display::expandCall, display::gameShapes;
 
 namespace gym {
 
@@ -21,7 +17,6 @@ namespace {
 
 constexpr int SCREEN_W = 1024;           // x 0..1023
 constexpr int SCREEN_H = 768;            // y 128..895
-constexpr int SCREEN_TOP = 895;
 
 // The shorter way from a to b on a wrapping axis of length n: -n/2 .. n/2-1.
 int wrapped(int a, int b, int n)
@@ -59,44 +54,6 @@ int nearestFirst(const Scene &s, const Object *objects, int n, Near *order)
     }
     std::stable_sort(order, order + n, [](const Near &a, const Near &b) { return a.distance < b.distance; });
     return n;
-}
-
-// Screen units to image cells: columns from x, rows from the top of the screen down.
-struct ImageMap {
-    int height, width;
-    double perX, perY;
-};
-
-ImageMap imageMap(int height, int width)
-{
-    return {height, width, static_cast<double>(width) / SCREEN_W, static_cast<double>(height) / SCREEN_H};
-}
-
-void plot(std::uint8_t *out, const ImageMap &m, double col, double row, std::uint8_t grey)
-{
-    if (!(col >= 0 && row >= 0 && col < m.width && row < m.height))
-        return;
-    std::uint8_t &p = out[static_cast<int>(row) * m.width + static_cast<int>(col)];
-    if (p < grey)
-        p = grey;
-}
-
-// One line, sampled once a cell along its longer axis; a dot, or a line inside one cell,
-// lights one cell.
-void drawSegment(const Segment &s, const ImageMap &m, std::uint8_t *out)
-{
-    double c0 = s.x0 * m.perX, r0 = (SCREEN_TOP - s.y0) * m.perY;
-    double dc = (s.x1 - s.x0) * m.perX, dr = (s.y0 - s.y1) * m.perY;
-    std::uint8_t grey = static_cast<std::uint8_t>(std::min(s.brightness, 15) * 17);
-    double longer = std::max(std::fabs(dc), std::fabs(dr));
-    if (longer < 1.0) {
-        plot(out, m, c0 + dc * 0.5, r0 + dr * 0.5, grey);
-        return;
-    }
-    int steps = static_cast<int>(std::min(std::ceil(longer), 2.0 * PIXELS_MAX_SIZE));
-    double sc = dc / steps, sr = dr / steps;
-    for (int i = 0; i <= steps; ++i)
-        plot(out, m, c0 + sc * i, r0 + sr * i, grey);
 }
 
 } // namespace
@@ -174,25 +131,6 @@ void observeObjects(const unsigned char *frame, float *out)
         const SceneShot &shot = s.shots[order[i].index];
         objectRow(out + (OBJECT_FIRST_SHOT + i) * OBJECT_COLUMNS, s, shot.x, shot.y, 0);
     }
-}
-
-// The walk and the subroutines' strokes are the viewer's (display/picture.h, shapes.h); the
-// picture and the calls' lines are kept per thread, so that a frame allocates nothing.
-void observePixels(const unsigned char *frame, int height, int width, std::uint8_t *out)
-{
-    static const SubroutineShapes shapes = gameShapes();
-    thread_local Picture picture;
-    thread_local std::vector<Segment> lines;
-    std::memset(out, 0, static_cast<std::size_t>(height) * width);
-    drawDisplayList(frame, shapes, picture);
-    lines.clear();
-    for (const Call &call : picture.calls)
-        expandCall(call, shapes, lines);
-    ImageMap m = imageMap(height, width);
-    for (const Segment &s : picture.segments)
-        drawSegment(s, m, out);
-    for (const Segment &s : lines)
-        drawSegment(s, m, out);
 }
 
 } // namespace gym
