@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-using display::Shape, display::Stroke, display::SubroutineShapes, display::gameShapes, display::vectorLength;
+using display::Shape, display::Stroke, display::SubroutineShapes, display::gameShapes;
 
 namespace gym {
 
@@ -203,90 +203,131 @@ const Prepared *preparedStrokes(SizedShapes &sized, const Image &m, const CallSh
     return sized.strokes.data() + first;
 }
 
-// The cells one call lit, remembered by where and how it was drawn.  A direct-mapped
-// table per thread; a call is remembered the second time it is met at one place (the
-// score, the copyright line, the reserve ships), so that those that move every frame (the
-// asteroids) cost nothing to remember.
+int wordAt(const unsigned char *frame, int n)
+{
+    return frame[2 * n] | frame[2 * n + 1] << 8;
+}
+
+// display::vectorLength's magnitude / 2^(9 - total) as a product by 2^-(9 - total), the
+// same double (both exact), without a division.
+constexpr double SHIFTED[10] = {1.0 / 512, 1.0 / 256, 1.0 / 128, 1.0 / 64, 1.0 / 32, 1.0 / 16, 1.0 / 8, 1.0 / 4, 1.0 / 2, 1.0};
+
+double signedPart(int word, int magnitude, int signBit, int op, int scale)
+{
+    int total = (op + scale) & 15;
+    double v = total > 9 ? 0.0 : magnitude * SHIFTED[total];
+    return (word & signBit) != 0 ? -v : v;
+}
+
+// The walk's state: the beam, the global scale, the next word, the instructions run.
+struct Beam {
+    double x = 512, y = 512;   // before the first LABS: the middle
+    int scale = 0;
+    int n = 0;
+    int step = 0;
+};
+
+// A known call's lines, drawn from (x, y).
+template <typename Keep>
+void drawCall(const Image &m, SizedShapes &sized, const CallShape &call, double x, double y, Keep &&keep)
+{
+    int count;
+    const Prepared *p = preparedStrokes(sized, m, call, &count);
+    for (int k = 0; k < count; ++k)
+        drawReach(m, (x + p[k].ax) * m.perX, (SCREEN_TOP - (y + p[k].ay)) * m.perY, p[k].reach, keep);
+}
+
+// Runs the instruction at b.n as display::drawDisplayList does and draws what it draws.
+// False at a HALT (the walk ends).
+template <typename Keep>
+bool runInstruction(const unsigned char *frame, const Image &m, const ShapeTable &table, SizedShapes &sized, Beam &b,
+                    Keep &&keep)
+{
+    int w = wordAt(frame, b.n);
+    int op = w >> 12;
+    ++b.step;
+    if (op <= 9 || op == 0xF) {
+        double dx, dy;
+        int brightness;
+        if (op == 0xF) {   // SVEC: 2-bit magnitudes standing in bits 9-8 and 1-0
+            int own = 2 + (((w >> 11) & 1) | ((w >> 2) & 2));
+            dx = signedPart(w, (w & 3) << 8, 0x4, own, b.scale);
+            dy = signedPart(w, w & 0x300, 0x400, own, b.scale);
+            brightness = (w >> 4) & 0xF;
+            b.n += 1;
+        } else {           // VCTR
+            int w2 = wordAt(frame, b.n + 1);
+            dx = signedPart(w2, w2 & 0x3FF, 0x400, op, b.scale);
+            dy = signedPart(w, w & 0x3FF, 0x400, op, b.scale);
+            brightness = w2 >> 12;
+            b.n += 2;
+        }
+        if (brightness > 0) {
+            double x1 = b.x + dx, y1 = b.y + dy;
+            drawReach(m, b.x * m.perX, (SCREEN_TOP - b.y) * m.perY, reachOf(m, x1 - b.x, b.y - y1, brightness), keep);
+        }
+        b.x += dx;
+        b.y += dy;
+    } else if (op == 0xA) {   // LABS
+        int w2 = wordAt(frame, b.n + 1);
+        b.y = w & 0x3FF;
+        b.x = w2 & 0x3FF;
+        b.scale = w2 >> 12;
+        b.n += 2;
+    } else if (op == 0xB) {   // HALT
+        return false;
+    } else if (op == 0xC) {   // JSRL
+        const CallShape &call = table.at(w & 0xFFF, b.scale);
+        const Shape &shape = call.shape;
+        double sx = shape.placesItself ? shape.x : b.x;
+        double sy = shape.placesItself ? shape.y : b.y;
+        if (call.known)
+            drawCall(m, sized, call, sx, sy, keep);
+        if (shape.placesItself)
+            b.scale = shape.scale;
+        b.x = sx + call.moveX;   // where the subroutine leaves the beam
+        b.y = sy + call.moveY;
+        b.n += 1;
+    } else if (op == 0xE) {   // JMPL
+        b.n = w & 0x1FF;
+    } else {
+        b.n += 1;   // a return with nothing to return to
+    }
+    return true;
+}
+
+// A group: a LABS (or a call of a subroutine that places itself) and the VCTRs, SVECs and
+// JSRLs after it.  Its start sets the beam and the scale, so what a group draws and where
+// it leaves the beam follow from its words alone: a group met again (the score, the copyright line, the reserve ships, an asteroid
+// at rest) is copied from the cells it lit.  A direct-mapped table per thread; a group is
+// remembered once met SIGHTINGS times in a row, so that those that move (the asteroids,
+// some of which rest a frame or two) cost next to nothing to remember.
 struct Lit {
     int at;
     std::uint8_t grey;
 };
 
+constexpr int SIGHTINGS = 3;   // a group is remembered when met this many times
+
 struct Remembered {
-    bool seen = false;            // a call was met at this place
-    bool valid = false;           // and cells holds what it lit
-    double x = 0, y = 0;          // where its drawing began
-    int index = 0;                // its ShapeTable index: address and scale
-    std::vector<Lit> cells;       // keeps its room: a thread allocates only while it warms up
+    int seen = 0;                       // times a group of these words was met
+    bool valid = false;                 // and cells holds what it lit
+    std::vector<std::uint16_t> words;   // its words, the LABS first
+    int instructions = 0;
+    double x = 0, y = 0;                // the beam after it
+    int scale = 0;
+    std::vector<Lit> cells;             // keeps its room: a thread allocates only while it warms up
 };
 
 constexpr int REMEMBERED_SLOTS = 256;
-constexpr std::size_t REMEMBERED_MOST = 512;   // cells; a call that lights more is drawn each time
+constexpr std::size_t REMEMBERED_MOST = 4096;   // cells; a group that lights more is drawn each time
 
-// What one thread keeps between frames: the shapes made ready and the calls remembered, for
-// the image size it last drew (another size starts both afresh).
+// What one thread keeps between frames: the shapes made ready and the groups remembered,
+// for the image size it last drew (another size starts both afresh).
 struct Memory {
     SizedShapes sized;
     std::array<Remembered, REMEMBERED_SLOTS> slots;
 };
-
-int slotOf(double x, double y, int index)
-{
-    unsigned h = static_cast<unsigned>(index) * 2654435761u;
-    h ^= static_cast<unsigned>(static_cast<long long>(x * 4)) * 40503u;
-    h ^= static_cast<unsigned>(static_cast<long long>(y * 4)) * 9973u;
-    return static_cast<int>((h ^ (h >> 13)) % REMEMBERED_SLOTS);
-}
-
-// A known call's lines, drawn from (x, y).
-template <typename Keep>
-void drawCall(const Image &m, Memory &memory, const CallShape &call, double x, double y, Keep &&keep)
-{
-    int count;
-    const Prepared *p = preparedStrokes(memory.sized, m, call, &count);
-    for (int k = 0; k < count; ++k)
-        drawReach(m, (x + p[k].ax) * m.perX, (SCREEN_TOP - (y + p[k].ay)) * m.perY, p[k].reach, keep);
-}
-
-// A known call drawing from (x, y): from memory when it was drawn so before, else drawn
-// (and remembered the second time).
-void callLines(const Image &m, Memory &memory, const CallShape &call, double x, double y)
-{
-    Remembered &r = memory.slots[static_cast<std::size_t>(slotOf(x, y, call.index))];
-    bool same = r.seen && r.x == x && r.y == y && r.index == call.index;
-    if (same && r.valid) {
-        for (const Lit &c : r.cells)
-            light(m.cells[c.at], c.grey);
-        return;
-    }
-    if (!same) {
-        r.seen = true;
-        r.valid = false;
-        r.x = x;
-        r.y = y;
-        r.index = call.index;
-        drawCall(m, memory, call, x, y, Forget{});
-        return;
-    }
-    r.cells.clear();
-    bool fits = true;
-    drawCall(m, memory, call, x, y, [&](int at, std::uint8_t grey) {
-        if (r.cells.size() < REMEMBERED_MOST)
-            r.cells.push_back({at, grey});
-        else
-            fits = false;
-    });
-    if (!fits) {
-        r.seen = false;
-        return;
-    }
-    std::sort(r.cells.begin(), r.cells.end(), [](const Lit &a, const Lit &b) {
-        return a.at != b.at ? a.at < b.at : a.grey > b.grey;
-    });
-    r.cells.erase(std::unique(r.cells.begin(), r.cells.end(), [](const Lit &a, const Lit &b) { return a.at == b.at; }),
-                  r.cells.end());   // each cell once, at its brightest
-    r.valid = true;
-}
 
 // The memory ready for an image of m's size.
 void fitMemory(Memory &memory, const Image &m, std::size_t shapes)
@@ -299,18 +340,111 @@ void fitMemory(Memory &memory, const Image &m, std::size_t shapes)
     memory.sized.count.assign(shapes, 0);
     memory.sized.strokes.clear();
     for (Remembered &r : memory.slots)
-        r.seen = r.valid = false;
+    {
+        r.seen = 0;
+        r.valid = false;
+    }
 }
 
-int wordAt(const unsigned char *frame, int n)
+// Whether the instruction word w begins a group: a LABS, or a call of a subroutine that
+// places itself (its own LABS).
+bool beginsGroup(const ShapeTable &table, int w)
 {
-    return frame[2 * n] | frame[2 * n + 1] << 8;
+    int op = w >> 12;
+    return op == 0xA || (op == 0xC && table.at(w & 0xFFF, 0).shape.placesItself);
 }
 
-double signedPart(int word, int magnitude, int signBit, int op, int scale)
+// The group at n: its end (the word after it; it may reach the frame number's word, as
+// the walk reads it), its instructions, and a hash of its words.
+int groupEnd(const ShapeTable &table, const unsigned char *frame, int n, int *instructions, unsigned *hash)
 {
-    double v = vectorLength(op, scale, magnitude);
-    return (word & signBit) != 0 ? -v : v;
+    unsigned h = 2166136261u;
+    int count = 1;
+    int end = n + (wordAt(frame, n) >> 12 == 0xA ? 2 : 1);
+    for (int k = n; k < end; ++k)
+        h = (h ^ static_cast<unsigned>(wordAt(frame, k))) * 16777619u;
+    while (end < LIST_WORDS) {
+        int w = wordAt(frame, end);
+        int op = w >> 12;
+        int size = op <= 9 ? 2 : (op == 0xF || op == 0xC) ? 1 : 0;
+        if (size == 0 || beginsGroup(table, w))
+            break;
+        for (int k = 0; k < size; ++k)
+            h = (h ^ static_cast<unsigned>(wordAt(frame, end + k))) * 16777619u;
+        end += size;
+        ++count;
+    }
+    *instructions = count;
+    *hash = h ^ (h >> 15);
+    return end;
+}
+
+bool sameWords(const Remembered &r, const unsigned char *frame, int n, int end)
+{
+    if (static_cast<int>(r.words.size()) != end - n)
+        return false;
+    for (int k = n; k < end; ++k)
+        if (r.words[static_cast<std::size_t>(k - n)] != wordAt(frame, k))
+            return false;
+    return true;
+}
+
+// The group at b.n, which the walk runs whole (its step bound lies beyond it): copied
+// from memory, or run (and remembered the second time).
+void runGroup(const unsigned char *frame, const Image &m, const ShapeTable &table, Memory &memory, Beam &b)
+{
+    int instructions;
+    unsigned hash;
+    int end = groupEnd(table, frame, b.n, &instructions, &hash);
+    Remembered &r = memory.slots[hash % REMEMBERED_SLOTS];
+    bool same = r.seen > 0 && sameWords(r, frame, b.n, end);
+    if (same && r.valid) {
+        for (const Lit &c : r.cells)
+            light(m.cells[c.at], c.grey);
+        b.x = r.x;
+        b.y = r.y;
+        b.scale = r.scale;
+        b.n = end;
+        b.step += instructions;
+        return;
+    }
+    int from = b.n;
+    if (!same) {
+        r.seen = 0;
+        r.valid = false;
+        r.words.clear();
+        for (int k = from; k < end; ++k)
+            r.words.push_back(static_cast<std::uint16_t>(wordAt(frame, k)));
+    }
+    if (++r.seen < SIGHTINGS) {
+        while (b.n < end)
+            runInstruction(frame, m, table, memory.sized, b, Forget{});
+        return;
+    }
+    r.cells.clear();
+    bool fits = true;
+    auto keep = [&](int at, std::uint8_t grey) {
+        if (r.cells.size() < REMEMBERED_MOST)
+            r.cells.push_back({at, grey});
+        else
+            fits = false;
+    };
+    while (b.n < end)
+        runInstruction(frame, m, table, memory.sized, b, keep);
+    if (!fits) {
+        r.seen = 0;
+        return;
+    }
+    std::sort(r.cells.begin(), r.cells.end(), [](const Lit &p, const Lit &q) {
+        return p.at != q.at ? p.at < q.at : p.grey > q.grey;
+    });
+    r.cells.erase(std::unique(r.cells.begin(), r.cells.end(), [](const Lit &p, const Lit &q) { return p.at == q.at; }),
+                  r.cells.end());   // each cell once, at its brightest
+    r.instructions = instructions;
+    r.x = b.x;
+    r.y = b.y;
+    r.scale = b.scale;
+    r.valid = true;
 }
 
 } // namespace
@@ -324,60 +458,14 @@ void observePixels(const unsigned char *frame, int height, int width, std::uint8
     std::memset(out, 0, static_cast<std::size_t>(height) * width);
     Image m{out, height, width, static_cast<double>(width) / SCREEN_W, static_cast<double>(height) / SCREEN_H};
     fitMemory(*memory, m, table.size());
-    double x = 512, y = 512;   // the beam before the first LABS: the middle
-    int scale = 0;
-    int n = 0;
-    for (int step = 0; step < STEP_LIMIT && n < LIST_WORDS; ++step) {
-        int w = wordAt(frame, n);
-        int op = w >> 12;
-        if (op <= 9 || op == 0xF) {
-            double dx, dy;
-            int brightness;
-            if (op == 0xF) {   // SVEC: 2-bit magnitudes standing in bits 9-8 and 1-0
-                int own = 2 + (((w >> 11) & 1) | ((w >> 2) & 2));
-                dx = signedPart(w, (w & 3) << 8, 0x4, own, scale);
-                dy = signedPart(w, w & 0x300, 0x400, own, scale);
-                brightness = (w >> 4) & 0xF;
-                n += 1;
-            } else {           // VCTR
-                int w2 = wordAt(frame, n + 1);
-                dx = signedPart(w2, w2 & 0x3FF, 0x400, op, scale);
-                dy = signedPart(w, w & 0x3FF, 0x400, op, scale);
-                brightness = w2 >> 12;
-                n += 2;
-            }
-            if (brightness > 0) {
-                double x1 = x + dx, y1 = y + dy;
-                drawReach(m, x * m.perX, (SCREEN_TOP - y) * m.perY, reachOf(m, x1 - x, y - y1, brightness), Forget{});
-            }
-            x += dx;
-            y += dy;
-        } else if (op == 0xA) {   // LABS
-            int w2 = wordAt(frame, n + 1);
-            y = w & 0x3FF;
-            x = w2 & 0x3FF;
-            scale = w2 >> 12;
-            n += 2;
-        } else if (op == 0xB) {   // HALT
-            return;
-        } else if (op == 0xC) {   // JSRL
-            int address = w & 0xFFF;
-            const CallShape &call = table.at(address, scale);
-            const Shape &shape = call.shape;
-            double sx = shape.placesItself ? shape.x : x;
-            double sy = shape.placesItself ? shape.y : y;
-            if (call.known)
-                callLines(m, *memory, call, sx, sy);
-            if (shape.placesItself)
-                scale = shape.scale;
-            x = sx + call.moveX;   // where the subroutine leaves the beam
-            y = sy + call.moveY;
-            ++n;
-        } else if (op == 0xE) {   // JMPL
-            n = w & 0x1FF;
-        } else {
-            ++n;   // a return with nothing to return to
+    Beam b;
+    while (b.step < STEP_LIMIT && b.n < LIST_WORDS) {
+        if (beginsGroup(table, wordAt(frame, b.n)) && b.n + 1 < LIST_WORDS && b.step + LIST_WORDS <= STEP_LIMIT) {
+            runGroup(frame, m, table, *memory, b);
+            continue;
         }
+        if (!runInstruction(frame, m, table, memory->sized, b, Forget{}))
+            return;
     }
 }
 
