@@ -28,31 +28,37 @@ int wrapped(int a, int b, int n)
 struct Near {
     int distance;   // squared, screen units
     int index;
+    int dx, dy;     // the offset from the ship (0 without one)
 };
 
 // Fills one row of an object that is not the ship.
-void objectRow(float *row, const Scene &s, int x, int y, int size)
+void objectRow(float *row, const Scene &s, int x, int y, int size, const Near &near)
 {
     row[0] = 1.0f;
     row[1] = static_cast<float>(x);
     row[2] = static_cast<float>(y);
     if (s.ship) {
-        row[3] = static_cast<float>(wrapped(s.shipX, x, SCREEN_W));
-        row[4] = static_cast<float>(wrapped(s.shipY, y, SCREEN_H));
+        row[3] = static_cast<float>(near.dx);
+        row[4] = static_cast<float>(near.dy);
     }
     row[5] = static_cast<float>(size);
 }
 
-// The order of n objects by their distance from the ship (the list's order without one).
+// The order of n objects by their distance from the ship (the list's order without one),
+// ties in the list's order: an insertion sort, as stable as std::stable_sort and quicker
+// on a few dozen.
 template <typename Object>
 int nearestFirst(const Scene &s, const Object *objects, int n, Near *order)
 {
     for (int i = 0; i < n; ++i) {
         int dx = s.ship ? wrapped(s.shipX, objects[i].x, SCREEN_W) : 0;
         int dy = s.ship ? wrapped(s.shipY, objects[i].y, SCREEN_H) : 0;
-        order[i] = {dx * dx + dy * dy, i};
+        Near near{dx * dx + dy * dy, i, dx, dy};
+        int j = i;
+        for (; j > 0 && order[j - 1].distance > near.distance; --j)
+            order[j] = order[j - 1];
+        order[j] = near;
     }
-    std::stable_sort(order, order + n, [](const Near &a, const Near &b) { return a.distance < b.distance; });
     return n;
 }
 
@@ -118,18 +124,20 @@ void observeObjects(const unsigned char *frame, float *out)
             row[4] = static_cast<float>(s.noseY / length);
         }
     }
-    if (s.saucer)
-        objectRow(out + OBJECT_SAUCER_ROW * OBJECT_COLUMNS, s, s.saucerX, s.saucerY, s.saucerSmall ? 1 : 0);
+    if (s.saucer) {
+        Near saucer{0, 0, wrapped(s.shipX, s.saucerX, SCREEN_W), wrapped(s.shipY, s.saucerY, SCREEN_H)};
+        objectRow(out + OBJECT_SAUCER_ROW * OBJECT_COLUMNS, s, s.saucerX, s.saucerY, s.saucerSmall ? 1 : 0, saucer);
+    }
     Near order[SCENE_MAX_ROCKS];
     int rocks = nearestFirst(s, s.rocks, std::min(s.rockCount, SCENE_MAX_ROCKS), order);
     for (int i = 0; i < rocks; ++i) {
         const SceneRock &r = s.rocks[order[i].index];
-        objectRow(out + (OBJECT_FIRST_ROCK + i) * OBJECT_COLUMNS, s, r.x, r.y, r.size);
+        objectRow(out + (OBJECT_FIRST_ROCK + i) * OBJECT_COLUMNS, s, r.x, r.y, r.size, order[i]);
     }
     int shots = nearestFirst(s, s.shots, std::min(s.shotCount, SCENE_MAX_SHOTS), order);
     for (int i = 0; i < shots; ++i) {
         const SceneShot &shot = s.shots[order[i].index];
-        objectRow(out + (OBJECT_FIRST_SHOT + i) * OBJECT_COLUMNS, s, shot.x, shot.y, 0);
+        objectRow(out + (OBJECT_FIRST_SHOT + i) * OBJECT_COLUMNS, s, shot.x, shot.y, 0, order[i]);
     }
 }
 
