@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -203,9 +204,24 @@ const Prepared *preparedStrokes(SizedShapes &sized, const Image &m, const CallSh
     return sized.strokes.data() + first;
 }
 
-int wordAt(const unsigned char *frame, int n)
+// The frame's words, read once: the list's LIST_WORDS and the frame number's word after
+// them, which a VCTR or LABS in the last word reads as the walk does.
+constexpr int WORDS = LIST_WORDS + 1;
+static_assert(2 * WORDS == FRAME_SIZE);
+
+void readWords(const unsigned char *frame, std::uint16_t *list)
 {
-    return frame[2 * n] | frame[2 * n + 1] << 8;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(list, frame, 2 * WORDS);
+    } else {
+        for (int n = 0; n < WORDS; ++n)
+            list[n] = static_cast<std::uint16_t>(frame[2 * n] | frame[2 * n + 1] << 8);
+    }
+}
+
+inline int wordAt(const std::uint16_t *list, int n)
+{
+    return list[n];
 }
 
 // display::vectorLength's magnitude / 2^(9 - total) as a product by 2^-(9 - total), the
@@ -240,10 +256,10 @@ void drawCall(const Image &m, SizedShapes &sized, const CallShape &call, double 
 // Runs the instruction at b.n as display::drawDisplayList does and draws what it draws.
 // False at a HALT (the walk ends).
 template <typename Keep>
-bool runInstruction(const unsigned char *frame, const Image &m, const ShapeTable &table, SizedShapes &sized, Beam &b,
+bool runInstruction(const std::uint16_t *list, const Image &m, const ShapeTable &table, SizedShapes &sized, Beam &b,
                     Keep &&keep)
 {
-    int w = wordAt(frame, b.n);
+    int w = wordAt(list, b.n);
     int op = w >> 12;
     ++b.step;
     if (op <= 9 || op == 0xF) {
@@ -256,7 +272,7 @@ bool runInstruction(const unsigned char *frame, const Image &m, const ShapeTable
             brightness = (w >> 4) & 0xF;
             b.n += 1;
         } else {           // VCTR
-            int w2 = wordAt(frame, b.n + 1);
+            int w2 = wordAt(list, b.n + 1);
             dx = signedPart(w2, w2 & 0x3FF, 0x400, op, b.scale);
             dy = signedPart(w, w & 0x3FF, 0x400, op, b.scale);
             brightness = w2 >> 12;
@@ -269,7 +285,7 @@ bool runInstruction(const unsigned char *frame, const Image &m, const ShapeTable
         b.x += dx;
         b.y += dy;
     } else if (op == 0xA) {   // LABS
-        int w2 = wordAt(frame, b.n + 1);
+        int w2 = wordAt(list, b.n + 1);
         b.y = w & 0x3FF;
         b.x = w2 & 0x3FF;
         b.scale = w2 >> 12;
@@ -356,21 +372,21 @@ bool beginsGroup(const ShapeTable &table, int w)
 
 // The group at n: its end (the word after it; it may reach the frame number's word, as
 // the walk reads it), its instructions, and a hash of its words.
-int groupEnd(const ShapeTable &table, const unsigned char *frame, int n, int *instructions, unsigned *hash)
+int groupEnd(const ShapeTable &table, const std::uint16_t *list, int n, int *instructions, unsigned *hash)
 {
     unsigned h = 2166136261u;
     int count = 1;
-    int end = n + (wordAt(frame, n) >> 12 == 0xA ? 2 : 1);
+    int end = n + (wordAt(list, n) >> 12 == 0xA ? 2 : 1);
     for (int k = n; k < end; ++k)
-        h = (h ^ static_cast<unsigned>(wordAt(frame, k))) * 16777619u;
+        h = (h ^ static_cast<unsigned>(wordAt(list, k))) * 16777619u;
     while (end < LIST_WORDS) {
-        int w = wordAt(frame, end);
+        int w = wordAt(list, end);
         int op = w >> 12;
         int size = op <= 9 ? 2 : (op == 0xF || op == 0xC) ? 1 : 0;
         if (size == 0 || beginsGroup(table, w))
             break;
         for (int k = 0; k < size; ++k)
-            h = (h ^ static_cast<unsigned>(wordAt(frame, end + k))) * 16777619u;
+            h = (h ^ static_cast<unsigned>(wordAt(list, end + k))) * 16777619u;
         end += size;
         ++count;
     }
@@ -379,25 +395,21 @@ int groupEnd(const ShapeTable &table, const unsigned char *frame, int n, int *in
     return end;
 }
 
-bool sameWords(const Remembered &r, const unsigned char *frame, int n, int end)
+bool sameWords(const Remembered &r, const std::uint16_t *list, int n, int end)
 {
-    if (static_cast<int>(r.words.size()) != end - n)
-        return false;
-    for (int k = n; k < end; ++k)
-        if (r.words[static_cast<std::size_t>(k - n)] != wordAt(frame, k))
-            return false;
-    return true;
+    return static_cast<int>(r.words.size()) == end - n &&
+           std::memcmp(r.words.data(), list + n, sizeof(std::uint16_t) * static_cast<std::size_t>(end - n)) == 0;
 }
 
 // The group at b.n, which the walk runs whole (its step bound lies beyond it): copied
 // from memory, or run (and remembered the second time).
-void runGroup(const unsigned char *frame, const Image &m, const ShapeTable &table, Memory &memory, Beam &b)
+void runGroup(const std::uint16_t *list, const Image &m, const ShapeTable &table, Memory &memory, Beam &b)
 {
     int instructions;
     unsigned hash;
-    int end = groupEnd(table, frame, b.n, &instructions, &hash);
+    int end = groupEnd(table, list, b.n, &instructions, &hash);
     Remembered &r = memory.slots[hash % REMEMBERED_SLOTS];
-    bool same = r.seen > 0 && sameWords(r, frame, b.n, end);
+    bool same = r.seen > 0 && sameWords(r, list, b.n, end);
     if (same && r.valid) {
         for (const Lit &c : r.cells)
             light(m.cells[c.at], c.grey);
@@ -412,13 +424,11 @@ void runGroup(const unsigned char *frame, const Image &m, const ShapeTable &tabl
     if (!same) {
         r.seen = 0;
         r.valid = false;
-        r.words.clear();
-        for (int k = from; k < end; ++k)
-            r.words.push_back(static_cast<std::uint16_t>(wordAt(frame, k)));
+        r.words.assign(list + from, list + end);
     }
     if (++r.seen < SIGHTINGS) {
         while (b.n < end)
-            runInstruction(frame, m, table, memory.sized, b, Forget{});
+            runInstruction(list, m, table, memory.sized, b, Forget{});
         return;
     }
     r.cells.clear();
@@ -430,7 +440,7 @@ void runGroup(const unsigned char *frame, const Image &m, const ShapeTable &tabl
             fits = false;
     };
     while (b.n < end)
-        runInstruction(frame, m, table, memory.sized, b, keep);
+        runInstruction(list, m, table, memory.sized, b, keep);
     if (!fits) {
         r.seen = 0;
         return;
@@ -458,13 +468,15 @@ void observePixels(const unsigned char *frame, int height, int width, std::uint8
     std::memset(out, 0, static_cast<std::size_t>(height) * width);
     Image m{out, height, width, static_cast<double>(width) / SCREEN_W, static_cast<double>(height) / SCREEN_H};
     fitMemory(*memory, m, table.size());
+    std::uint16_t list[WORDS];
+    readWords(frame, list);
     Beam b;
     while (b.step < STEP_LIMIT && b.n < LIST_WORDS) {
-        if (beginsGroup(table, wordAt(frame, b.n)) && b.n + 1 < LIST_WORDS && b.step + LIST_WORDS <= STEP_LIMIT) {
-            runGroup(frame, m, table, *memory, b);
+        if (beginsGroup(table, wordAt(list, b.n)) && b.n + 1 < LIST_WORDS && b.step + LIST_WORDS <= STEP_LIMIT) {
+            runGroup(list, m, table, *memory, b);
             continue;
         }
-        if (!runInstruction(frame, m, table, memory->sized, b, Forget{}))
+        if (!runInstruction(list, m, table, memory->sized, b, Forget{}))
             return;
     }
 }
