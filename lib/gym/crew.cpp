@@ -5,28 +5,6 @@ namespace gym {
 
 namespace {
 
-// How long a waiting thread watches before it sleeps: some tens of microseconds.
-constexpr int SPIN_ROUNDS = 4000;
-
-inline void relax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-// Watches done() for SPIN_ROUNDS rounds; true as soon as it holds.
-template <typename Done>
-bool watch(Done &&done)
-{
-    for (int k = 0; k < SPIN_ROUNDS; ++k) {
-        if (done())
-            return true;
-        relax();
-    }
-    return false;
-}
-
 // Share t of `shares` over 0..count-1.
 void shareOf(int t, int shares, int count, int *from, int *to)
 {
@@ -64,16 +42,14 @@ void Crew::run(int count, const std::function<void(int from, int to)> &job)
         std::lock_guard<std::mutex> lock(mutex_);
         job_ = &job;
         count_ = count;
-        pending_.store(static_cast<int>(workers_.size()));
-        generation_.fetch_add(1);
+        pending_ = static_cast<int>(workers_.size());
+        ++generation_;
     }
     wake_.notify_all();
     shareOf(0, threads(), count, &from, &to);
     job(from, to);
-    auto allDone = [this] { return pending_.load() == 0; };
-    watch(allDone);
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, allDone);   // at once when the watch saw it
+    done_.wait(lock, [this] { return pending_ == 0; });
     job_ = nullptr;
 }
 
@@ -84,10 +60,9 @@ void Crew::work(int index)
     for (;;) {
         const std::function<void(int, int)> *job;
         int count;
-        watch([&] { return generation_.load() != seen; });
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || generation_.load() != seen; });
+            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
             if (stopping_)
                 return;
             seen = generation_;
@@ -100,7 +75,7 @@ void Crew::work(int index)
             (*job)(from, to);
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            pending_.fetch_sub(1);
+            --pending_;
         }
         done_.notify_one();
     }

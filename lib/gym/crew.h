@@ -2,13 +2,9 @@
 //
 // The vector of games steps its games on them: the caller's thread takes the first share,
 // each crew thread one of the others, and run() returns when every share is done.  The
-// threads wait between jobs; one Crew serves one caller at a time.  A step of a few
-// microseconds comes again a few microseconds later, so a thread that waits (for the next
-// job, or for the others to finish) first watches for a little while (SPIN_ROUNDS) before
-// it sleeps on a condition variable: a wake-up costs as much as the step.
+// threads wait between jobs; one Crew serves one caller at a time.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -37,11 +33,11 @@ private:
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable wake_, done_;
-    const std::function<void(int, int)> *job_ = nullptr;   // under mutex_
-    int count_ = 0;                                        // under mutex_
-    std::atomic<long long> generation_{0};   // one more for each job; changed under mutex_
-    std::atomic<int> pending_{0};            // crew threads not yet done with this job; changed under mutex_
-    bool stopping_ = false;                  // under mutex_
+    const std::function<void(int, int)> *job_ = nullptr;
+    int count_ = 0;
+    long long generation_ = 0;   // one more for each job
+    int pending_ = 0;            // crew threads not yet done with this job
+    bool stopping_ = false;
 };
 
 } // namespace gym
