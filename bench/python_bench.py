@@ -13,11 +13,15 @@ For 64 and 256 games, on one thread and on two, it measures:
 - VectorEnv with each observation kind: every frame played, the Python loop's own cost
   (the step call, the arrays) included.
 
-A round measures all of these one after the other; R rounds are run (default 5) and each
-figure is the best of its R, so that a moment when other work holds the cores counts as
-little as it can, and the two sides of a ratio meet the machine in the same minutes.
+A round measures all of these one after the other, within a few seconds; R rounds are run
+(default 5).  Each figure printed is the best of its R (a moment when other work holds the
+cores counts as little as it can), and each ratio the median over the rounds of the ratio
+within a round, whose two sides met the machine in the same seconds: on a machine whose
+load comes and goes, the best of one side can come from a quiet minute and the best of
+the other from a busy one, the same round's two cannot.
 """
 import argparse
+import statistics
 import time
 
 import numpy as np
@@ -49,10 +53,11 @@ def vector_fps(num_envs, obs_type, threads, actions, steps):
 
 
 def measure(num_envs, threads, frames, rounds):
-    """The best frames a second of each side over the rounds."""
+    """The best frames a second of each side over the rounds, and the median ratio of each
+    to the model's same frames within a round."""
     steps = max(1, frames // num_envs)
     actions = np.random.default_rng(1).integers(0, len(asteroids.ACTIONS), (ACTION_ROWS, num_envs))
-    best = {}
+    best, ratios = {}, {}
     for _ in range(rounds):
         figures = {
             "same": timed(lambda: _asteroids.replay_model(actions, 1, steps, asteroids.MAX_FRAMES, threads)),
@@ -62,7 +67,8 @@ def measure(num_envs, threads, frames, rounds):
             figures[kind] = vector_fps(num_envs, kind, threads, actions, steps)
         for what, fps in figures.items():
             best[what] = max(best.get(what, 0.0), fps)
-    return best
+            ratios.setdefault(what, []).append(fps / figures["same"])
+    return best, {what: statistics.median(r) for what, r in ratios.items()}
 
 
 def main():
@@ -70,17 +76,17 @@ def main():
     parser.add_argument("--frames", type=int, default=400000, help="frames a measurement (default 400000)")
     parser.add_argument("--rounds", type=int, default=5, help="rounds; each figure is the best (default 5)")
     args = parser.parse_args()
-    print(f"best of {args.rounds} rounds of {args.frames:,} frames a measurement")
+    print(f"{args.rounds} rounds of {args.frames:,} frames a measurement: frames/s the best round's,"
+          f" ratio the median of the rounds' own")
     print(f"{'what':<32}{'threads':>8}{'frames/s':>14}{'ratio':>8}{'goal':>7}")
     for threads in (1, 2):
         for num_envs in (64, 256):
-            best = measure(num_envs, threads, args.frames, args.rounds)
-            model = best["same"]
-            print(f"{f'model ({num_envs} games), same frames':<32}{threads:>8}{model:>14,.0f}")
+            best, ratio_of = measure(num_envs, threads, args.frames, args.rounds)
+            print(f"{f'model ({num_envs} games), same frames':<32}{threads:>8}{best['same']:>14,.0f}")
             print(f"{f'model ({num_envs} games), own keys':<32}{threads:>8}{best['own']:>14,.0f}"
-                  f"{best['own'] / model:>8.0%}")
+                  f"{ratio_of['own']:>8.0%}")
             for kind in KINDS:
-                ratio = best[kind] / model
+                ratio = ratio_of[kind]
                 mark = "" if ratio >= GOALS[kind] else "  below"
                 print(f"{f'VectorEnv({num_envs}) {kind}':<32}{threads:>8}{best[kind]:>14,.0f}{ratio:>8.0%}"
                       f"{GOALS[kind]:>7.0%}{mark}")
