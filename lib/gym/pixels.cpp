@@ -3,11 +3,12 @@
 // The picture is the one the viewer's general walk gives (display/picture.h: walk the list,
 // then expand each call through display::gameShapes), drawn line by line into the image;
 // this file gets the same bytes with less work.  The subroutines' strokes are built once
-// for every address and scale (a table), the walk draws each line as it meets it (the
-// brighter wins where lines cross, so the order does not matter), and a call drawn at the
-// same place, scale and image size as before (the score, the copyright line, the reserve
-// ships: most lines of a frame) copies the cells it lit then instead of drawing again.
-// tests/python/test_observations_pinned.py pins the bytes.
+// for every address and scale (a table) and made ready once per image size, the walk draws
+// each line as it meets it (the brighter wins where lines cross, so the order does not
+// matter), and a group of the list met again with the same words at the same image size
+// (the score, the copyright line, the reserve ships: most lines of a frame) copies the
+// cells it lit then instead of drawing again.  tests/gym/pixels_test.cpp compares it with
+// the viewer's walk; tests/python/test_observations_pinned.py pins the bytes.
 #include "gym/observe.h"
 
 #include "display/picture.h"
