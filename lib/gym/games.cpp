@@ -138,4 +138,44 @@ long long playModel(int count, int frames, int threads)
     return static_cast<long long>(count) * frames;
 }
 
+long long replayModel(int count, std::uint32_t base, const std::int64_t *actions, int rows, int steps, int maxFrames,
+                      int threads)
+{
+    struct Played {
+        Game game;
+        long long started = 0;
+        bool over = false;
+    };
+    std::vector<std::unique_ptr<Played>> games;
+    for (int i = 0; i < count; ++i)
+        games.push_back(std::make_unique<Played>());
+    auto start = [&](int i, unsigned char *packet) {   // as GameVector::startGame
+        Played &p = *games[i];
+        gameInit(p.game, seedOf({}, base, count, i, p.started++));
+        gameStep(p.game, 0);
+        gameDraw(p.game, packet);
+        p.over = false;
+    };
+    Crew crew(std::max(1, std::min(threads, count)));
+    crew.run(count, [&](int from, int to) {
+        unsigned char packet[FRAME_SIZE];
+        for (int i = from; i < to; ++i)
+            start(i, packet);
+        for (int k = 0; k < steps; ++k) {
+            const std::int64_t *row = actions + static_cast<std::ptrdiff_t>(k % rows) * count;
+            for (int i = from; i < to; ++i) {
+                Played &p = *games[i];
+                if (p.over) {
+                    start(i, packet);
+                    continue;
+                }
+                gameStep(p.game, actionKeys(static_cast<int>(row[i]), false));
+                gameDraw(p.game, packet);
+                p.over = p.game.phase == Phase::GameOver || p.game.framesPlayed >= static_cast<std::uint32_t>(maxFrames);
+            }
+        }
+    });
+    return static_cast<long long>(count) * steps;
+}
+
 } // namespace gym

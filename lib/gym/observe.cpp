@@ -1,17 +1,13 @@
-// observe.cpp -- a frame's bytes, its objects table and its grey image
+// observe.cpp -- a frame's bytes and its objects table (its grey image: pixels.cpp)
 #include "gym/observe.h"
 
 #include "ace/scene.h"
-#include "display/picture.h"
-#include "display/shapes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 using ace::Scene, ace::SceneRock, ace::SceneShot, ace::readScene, ace::SCENE_MAX_ROCKS, ace::SCENE_MAX_SHOTS;
-using display::Call, display::Picture, display::Segment, display::SubroutineShapes, display::drawDisplayList,
-    display::expandCall, display::gameShapes;
 
 namespace gym {
 
@@ -21,7 +17,6 @@ namespace {
 
 constexpr int SCREEN_W = 1024;           // x 0..1023
 constexpr int SCREEN_H = 768;            // y 128..895
-constexpr int SCREEN_TOP = 895;
 
 // The shorter way from a to b on a wrapping axis of length n: -n/2 .. n/2-1.
 int wrapped(int a, int b, int n)
@@ -33,70 +28,38 @@ int wrapped(int a, int b, int n)
 struct Near {
     int distance;   // squared, screen units
     int index;
+    int dx, dy;     // the offset from the ship (0 without one)
 };
 
 // Fills one row of an object that is not the ship.
-void objectRow(float *row, const Scene &s, int x, int y, int size)
+void objectRow(float *row, const Scene &s, int x, int y, int size, const Near &near)
 {
     row[0] = 1.0f;
     row[1] = static_cast<float>(x);
     row[2] = static_cast<float>(y);
     if (s.ship) {
-        row[3] = static_cast<float>(wrapped(s.shipX, x, SCREEN_W));
-        row[4] = static_cast<float>(wrapped(s.shipY, y, SCREEN_H));
+        row[3] = static_cast<float>(near.dx);
+        row[4] = static_cast<float>(near.dy);
     }
     row[5] = static_cast<float>(size);
 }
 
-// The order of n objects by their distance from the ship (the list's order without one).
+// The order of n objects by their distance from the ship (the list's order without one),
+// ties in the list's order: an insertion sort, as stable as std::stable_sort and quicker
+// on a few dozen.
 template <typename Object>
 int nearestFirst(const Scene &s, const Object *objects, int n, Near *order)
 {
     for (int i = 0; i < n; ++i) {
         int dx = s.ship ? wrapped(s.shipX, objects[i].x, SCREEN_W) : 0;
         int dy = s.ship ? wrapped(s.shipY, objects[i].y, SCREEN_H) : 0;
-        order[i] = {dx * dx + dy * dy, i};
+        Near near{dx * dx + dy * dy, i, dx, dy};
+        int j = i;
+        for (; j > 0 && order[j - 1].distance > near.distance; --j)
+            order[j] = order[j - 1];
+        order[j] = near;
     }
-    std::stable_sort(order, order + n, [](const Near &a, const Near &b) { return a.distance < b.distance; });
     return n;
-}
-
-// Screen units to image cells: columns from x, rows from the top of the screen down.
-struct ImageMap {
-    int height, width;
-    double perX, perY;
-};
-
-ImageMap imageMap(int height, int width)
-{
-    return {height, width, static_cast<double>(width) / SCREEN_W, static_cast<double>(height) / SCREEN_H};
-}
-
-void plot(std::uint8_t *out, const ImageMap &m, double col, double row, std::uint8_t grey)
-{
-    if (!(col >= 0 && row >= 0 && col < m.width && row < m.height))
-        return;
-    std::uint8_t &p = out[static_cast<int>(row) * m.width + static_cast<int>(col)];
-    if (p < grey)
-        p = grey;
-}
-
-// One line, sampled once a cell along its longer axis; a dot, or a line inside one cell,
-// lights one cell.
-void drawSegment(const Segment &s, const ImageMap &m, std::uint8_t *out)
-{
-    double c0 = s.x0 * m.perX, r0 = (SCREEN_TOP - s.y0) * m.perY;
-    double dc = (s.x1 - s.x0) * m.perX, dr = (s.y0 - s.y1) * m.perY;
-    std::uint8_t grey = static_cast<std::uint8_t>(std::min(s.brightness, 15) * 17);
-    double longer = std::max(std::fabs(dc), std::fabs(dr));
-    if (longer < 1.0) {
-        plot(out, m, c0 + dc * 0.5, r0 + dr * 0.5, grey);
-        return;
-    }
-    int steps = static_cast<int>(std::min(std::ceil(longer), 2.0 * PIXELS_MAX_SIZE));
-    double sc = dc / steps, sr = dr / steps;
-    for (int i = 0; i <= steps; ++i)
-        plot(out, m, c0 + sc * i, r0 + sr * i, grey);
 }
 
 } // namespace
@@ -161,38 +124,21 @@ void observeObjects(const unsigned char *frame, float *out)
             row[4] = static_cast<float>(s.noseY / length);
         }
     }
-    if (s.saucer)
-        objectRow(out + OBJECT_SAUCER_ROW * OBJECT_COLUMNS, s, s.saucerX, s.saucerY, s.saucerSmall ? 1 : 0);
+    if (s.saucer) {
+        Near saucer{0, 0, wrapped(s.shipX, s.saucerX, SCREEN_W), wrapped(s.shipY, s.saucerY, SCREEN_H)};
+        objectRow(out + OBJECT_SAUCER_ROW * OBJECT_COLUMNS, s, s.saucerX, s.saucerY, s.saucerSmall ? 1 : 0, saucer);
+    }
     Near order[SCENE_MAX_ROCKS];
     int rocks = nearestFirst(s, s.rocks, std::min(s.rockCount, SCENE_MAX_ROCKS), order);
     for (int i = 0; i < rocks; ++i) {
         const SceneRock &r = s.rocks[order[i].index];
-        objectRow(out + (OBJECT_FIRST_ROCK + i) * OBJECT_COLUMNS, s, r.x, r.y, r.size);
+        objectRow(out + (OBJECT_FIRST_ROCK + i) * OBJECT_COLUMNS, s, r.x, r.y, r.size, order[i]);
     }
     int shots = nearestFirst(s, s.shots, std::min(s.shotCount, SCENE_MAX_SHOTS), order);
     for (int i = 0; i < shots; ++i) {
         const SceneShot &shot = s.shots[order[i].index];
-        objectRow(out + (OBJECT_FIRST_SHOT + i) * OBJECT_COLUMNS, s, shot.x, shot.y, 0);
+        objectRow(out + (OBJECT_FIRST_SHOT + i) * OBJECT_COLUMNS, s, shot.x, shot.y, 0, order[i]);
     }
-}
-
-// The walk and the subroutines' strokes are the viewer's (display/picture.h, shapes.h); the
-// picture and the calls' lines are kept per thread, so that a frame allocates nothing.
-void observePixels(const unsigned char *frame, int height, int width, std::uint8_t *out)
-{
-    static const SubroutineShapes shapes = gameShapes();
-    thread_local Picture picture;
-    thread_local std::vector<Segment> lines;
-    std::memset(out, 0, static_cast<std::size_t>(height) * width);
-    drawDisplayList(frame, shapes, picture);
-    lines.clear();
-    for (const Call &call : picture.calls)
-        expandCall(call, shapes, lines);
-    ImageMap m = imageMap(height, width);
-    for (const Segment &s : picture.segments)
-        drawSegment(s, m, out);
-    for (const Segment &s : lines)
-        drawSegment(s, m, out);
 }
 
 } // namespace gym

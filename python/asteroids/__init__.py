@@ -17,7 +17,7 @@ from . import _asteroids
 from ._asteroids import FRAME_SIZE, FULL_ACTIONS, KEY_FIRE, KEY_HYPERSPACE, KEY_LEFT, KEY_RIGHT, KEY_THRUST
 from ._asteroids import OBJECT_FIRST_ROCK, OBJECT_FIRST_SHOT, OBJECT_ROWS, OBJECT_SAUCER_ROW, OBJECT_SHIP_ROW
 from ._asteroids import Ace, game_of
-from .spaces import Box, Discrete
+from .spaces import Box, Discrete, MultiDiscrete
 
 __all__ = ["Env", "VectorEnv", "Ace", "serve", "observe", "observation_space", "game_of", "ACTIONS",
            "OBJECT_COLUMNS", "ResetNeeded", "EnvClosed"]
@@ -28,6 +28,8 @@ ACTIONS = tuple(tuple(a) for a in _asteroids.ACTIONS)
 OBJECT_COLUMNS = tuple(_asteroids.OBJECT_COLUMNS)
 
 OBS_TYPES = ("frame", "objects", "pixels")
+# The keys of VectorEnv's info, each an array of one value a game.
+INFO_KEYS = ("frame", "score", "ships", "wave", "ships_lost", "hyperspace", "seed", "autoreset")
 MAX_FRAMES = 37000        # a ten-minute run at 61.5 frames a second
 IMAGE_SIZE = (84, 84)
 
@@ -185,11 +187,18 @@ class VectorEnv:
         n = FULL_ACTIONS if full_action_space else len(ACTIONS)
         self.single_action_space = Discrete(n)
         self.single_observation_space = observation_space(obs_type, image_size)
-        self.action_space = Box(0, n - 1, (self.num_envs,), np.int64)
+        self.action_space = MultiDiscrete(np.full(self.num_envs, n, dtype=np.int64))
         s = self.single_observation_space
         self.observation_space = Box(np.broadcast_to(s.low, (self.num_envs,) + s.shape),
                                      np.broadcast_to(s.high, (self.num_envs,) + s.shape),
                                      (self.num_envs,) + s.shape, s.dtype)
+        # Gymnasium's vector info has, beside each key's array, "_" + key: which games the
+        # key holds a value for.  Every game has every key at every step: all true, fixed.
+        self._masks = {}
+        for key in INFO_KEYS:
+            mask = np.ones(self.num_envs, dtype=bool)
+            mask.flags.writeable = False
+            self._masks["_" + key] = mask
         self._closed = False
 
     @staticmethod
@@ -232,8 +241,10 @@ class VectorEnv:
 
     def _info(self):
         g = self._games
-        return {"frame": g.frame, "score": g.score, "ships": g.ships, "wave": g.wave, "ships_lost": g.ships_lost,
+        info = {"frame": g.frame, "score": g.score, "ships": g.ships, "wave": g.wave, "ships_lost": g.ships_lost,
                 "hyperspace": g.hyperspace, "seed": g.seed, "autoreset": g.autoreset}
+        info.update(self._masks)
+        return info
 
 
 from .serve import serve  # noqa: E402  (it uses the names above)

@@ -263,6 +263,20 @@ PYBIND11_MODULE(_asteroids, m)
         return gym::playModel(count, frames, threads);
     }, py::arg("count"), py::arg("frames"), py::arg("threads"));
 
+    m.def("replay_model", [](py::array_t<std::int64_t, py::array::c_style | py::array::forcecast> actions, long long base,
+                             int steps, int maxFrames, int threads) {
+        if (actions.ndim() != 2 || actions.shape(0) < 1 || actions.shape(1) < 1 || steps < 0 || threads < 1 ||
+            maxFrames < 2 || base < 0 || base > 0xFFFFFFFFLL)
+            throw py::value_error("actions of shape (rows, games), steps at least 0, threads at least 1");
+        const std::int64_t *a = actions.data();
+        for (py::ssize_t j = 0; j < actions.size(); ++j)
+            if (a[j] < 0 || a[j] >= gym::ACTION_COUNT)
+                throw py::value_error("an action out of range");
+        int rows = static_cast<int>(actions.shape(0)), count = static_cast<int>(actions.shape(1));
+        py::gil_scoped_release unlocked;
+        return gym::replayModel(count, static_cast<std::uint32_t>(base), a, rows, steps, maxFrames, threads);
+    }, py::arg("actions"), py::arg("base"), py::arg("steps"), py::arg("max_frames"), py::arg("threads"));
+
     py::list actions;
     for (const gym::Action &a : gym::ACTIONS)
         actions.append(py::make_tuple(a.name, a.keys));

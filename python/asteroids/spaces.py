@@ -1,8 +1,8 @@
-"""spaces.py -- the action and observation spaces, shaped as Gymnasium's Discrete and Box.
+"""spaces.py -- the action and observation spaces, shaped as Gymnasium's Discrete, MultiDiscrete and Box.
 
 Gymnasium's own classes are used where gymnasium can be imported; these stand in for them
-elsewhere, with the attributes a learner reaches for: n, shape, dtype, low, high, sample(),
-contains(), seed() and a seedable np_random.
+elsewhere, with the attributes a learner reaches for: n, nvec, shape, dtype, low, high,
+sample(), contains(), seed() and a seedable np_random.
 """
 import numpy as np
 
@@ -71,6 +71,39 @@ class Discrete(Space):
         return isinstance(other, Discrete) and self.n == other.n and self.start == other.start
 
 
+class MultiDiscrete(Space):
+    """Arrays of integers, element i in start[i] .. start[i] + nvec[i] - 1: what Gymnasium's
+    vector environments make of a Discrete action space, one element a game."""
+
+    def __init__(self, nvec, dtype=np.int64, seed=None, start=None):
+        self.nvec = np.array(nvec, dtype=dtype, copy=True)
+        if self.nvec.ndim == 0 or np.any(self.nvec < 1):
+            raise ValueError(f"nvec must be an array of counts, each at least 1 (got {nvec!r})")
+        self.start = (np.zeros_like(self.nvec) if start is None
+                      else np.broadcast_to(np.asarray(start, dtype=dtype), self.nvec.shape).copy())
+        super().__init__(self.nvec.shape, dtype, seed)
+
+    def sample(self, mask=None):
+        if mask is not None:
+            raise NotImplementedError("a mask for MultiDiscrete.sample() is Gymnasium's alone")
+        draw = self.np_random.integers(0, self.nvec.astype(np.int64), size=self.shape)
+        return (draw + self.start).astype(self.dtype)
+
+    def contains(self, x):
+        if isinstance(x, (list, tuple)):
+            x = np.asarray(x)
+        if not isinstance(x, np.ndarray) or x.shape != self.shape or not np.issubdtype(x.dtype, np.integer):
+            return False
+        return bool(np.all(x >= self.start) and np.all(x < self.start + self.nvec))
+
+    def __repr__(self):
+        return f"MultiDiscrete({self.nvec})"
+
+    def __eq__(self, other):
+        return (isinstance(other, MultiDiscrete) and self.dtype == other.dtype
+                and np.array_equal(self.nvec, other.nvec) and np.array_equal(self.start, other.start))
+
+
 class Box(Space):
     """Arrays of one shape and dtype, each element between low and high."""
 
@@ -105,6 +138,6 @@ class Box(Space):
 
 
 try:  # Gymnasium's own, where it is installed
-    from gymnasium.spaces import Box, Discrete  # noqa: F811
+    from gymnasium.spaces import Box, Discrete, MultiDiscrete  # noqa: F811
 except ImportError:
     pass

@@ -121,3 +121,47 @@ def test_a_closed_environment_refuses():
     env.close()
     with pytest.raises(asteroids.EnvClosed):
         env.step(np.zeros(2, dtype=np.int64))
+
+
+@pytest.mark.parametrize("full_action_space, n", [pytest.param(False, 13, id="reduced"),
+                                                  pytest.param(True, 32, id="full")])
+def test_the_action_space_is_one_discrete_a_game(full_action_space, n):
+    env = asteroids.VectorEnv(5, full_action_space=full_action_space, num_threads=1)
+    space = env.action_space
+    assert space.shape == (5,) and space.dtype == np.int64 and list(space.nvec) == [n] * 5
+    assert env.single_action_space.n == n
+    space.seed(4)
+    first = [space.sample() for _ in range(30)]
+    space.seed(4)
+    assert all(np.array_equal(a, b) for a, b in zip(first, [space.sample() for _ in range(30)]))
+    assert all(space.contains(a) and a.shape == (5,) and a.dtype == np.int64 for a in first)
+    assert {int(v) for a in first for v in a} == set(range(n))   # 150 draws reach each of n values
+    env.reset(seed=3)
+    env.step(first[0])
+
+
+NOT_AN_ACTION = [
+    pytest.param(np.array([0, 1, 2, 3, 13]), id="out-of-range"),
+    pytest.param(np.array([0, 1, 2, 3, -1]), id="negative"),
+    pytest.param(np.array([0, 1, 2, 3]), id="too-few"),
+    pytest.param(np.zeros((5, 1), dtype=np.int64), id="wrong-shape"),
+    pytest.param(np.zeros(5), id="floats"),
+    pytest.param(3, id="one-integer"),
+]
+
+
+@pytest.mark.parametrize("action", NOT_AN_ACTION)
+def test_the_action_space_holds_no_bad_action(action):
+    assert not asteroids.VectorEnv(5, num_threads=1).action_space.contains(action)
+
+
+def test_the_info_masks_say_every_game_has_every_key():
+    env = asteroids.VectorEnv(3, num_threads=1)
+    _, after_reset = env.reset(seed=2)
+    *_, after_step = env.step(np.zeros(3, dtype=np.int64))
+    for info in (after_reset, after_step):
+        keys = [k for k in info if not k.startswith("_")]
+        assert sorted(k for k in info if k.startswith("_")) == sorted("_" + k for k in keys)
+        for k in keys:
+            mask = info["_" + k]
+            assert mask.dtype == bool and mask.shape == (3,) and mask.all()
