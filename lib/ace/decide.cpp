@@ -12,28 +12,39 @@ namespace ace {
 
 using game::MAX_SHIP_SHOTS, game::SMALL, game::TURN_STEP, game::WORLD_H, game::WORLD_W;
 
-int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long clock)
-{
-    if (!s.ship)
-        return 0;
-    const int px = tr.shipX, py = tr.shipY;
-    const int dir = middleDirection(tr.dirs);
-    const bool fireReady = !(lastKeys & KEY_FIRE);
-    int mineInFlight = 0;
-    for (int i = 0; i < tr.shotCount; ++i)
-        if (tr.shots[i].mine)
-            ++mineInFlight;
+namespace {
 
-    // Everything that can be hit, its course, and when it would hit the ship.  Frames in
-    // which it cannot come near are left out.
+// What one frame's choice works on: every target, its course, and when a shot of ours in
+// flight takes it.  Made afresh by chooseKeys() each frame; the steps below fill it in
+// turn.
+struct Field {
     AceTarget targets[SCENE_MAX_ROCKS + 1];
     AceCourse courses[SCENE_MAX_ROCKS + 1];
-    int nt = 0;
+    int claimedAt[SCENE_MAX_ROCKS + 1];   // the frame a shot in flight takes it, 0 for none
+    int count = 0;
+};
+
+// The aim's choice: which target, after how many frames of turning, and which way.
+struct Aim {
+    int target = -1;   // index into the field, -1 for none
+    int turns = 0;     // frames to turn before the shot, 0 to fire now
+    int sign = 0;      // 1 left, -1 right
+    double cost = 1e18;
+};
+
+}  // namespace
+
+// The threats: every asteroid and the saucer as a target with its course, and the first
+// frame (1..THREAT_HORIZON) in which it would hit the ship at (px, py), 0 for none.
+// Frames in which it cannot come near are left out.  Reads tr; writes f's targets,
+// courses and count.
+static void listTargets(const AceTracks &tr, int px, int py, Field *f)
+{
     const AceTrack *rocks = currentRocks(tr);
     for (int i = 0; i < tr.rockCount; ++i) {
         const AceTrack &r = rocks[i];
         AceTarget t{r.x, r.y, r.vx, r.vy, r.spread, r.vspread, SHOT_VS_ROCK[r.size], 0, 0, false, i};
-        const AceCourse &c = courses[nt] = courseOf(t);
+        const AceCourse &c = f->courses[f->count] = courseOf(t);
         const int close = closing(c, 0, 0);
         const int reach = 2 * (SHIP_VS_ROCK[r.size] + 8 + c.unsure(THREAT_HORIZON)) + 1;
         for (int m = 1; m <= THREAT_HORIZON;) {
@@ -44,12 +55,12 @@ int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long cloc
             }
             m += framesApart(px, py, tx, ty, reach, close);
         }
-        targets[nt++] = t;
+        f->targets[f->count++] = t;
     }
     if (tr.saucer) {
         const AceTrack &u = tr.saucerTrack;
         AceTarget t{u.x, u.y, u.vx, u.vy, u.spread, u.vspread, SHOT_VS_SAUCER[u.size], 0, 0, true, -1};
-        const AceCourse &c = courses[nt] = courseOf(t);
+        const AceCourse &c = f->courses[f->count] = courseOf(t);
         const int close = closing(c, 0, 0);
         const int reach = 2 * (SAUCER_VS_SHIP[u.size] + 16 + c.vs2 * THREAT_HORIZON / 4) + 1;
         for (int m = 1; m <= THREAT_HORIZON && m < c.end;) {
@@ -60,24 +71,28 @@ int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long cloc
             }
             m += framesApart(px, py, tx, ty, reach, close);
         }
-        targets[nt++] = t;
+        f->targets[f->count++] = t;
     }
+}
 
-    // Our shots in flight: which target each will take, and when (the first meeting; at
-    // the same frame the target listed first).
-    int claimedAt[SCENE_MAX_ROCKS + 1];
-    std::fill(claimedAt, claimedAt + nt, 0);
+// What our shots in flight already take: each of our shots is followed to the first
+// target its path meets before its life ends (at the same frame, the target listed
+// first), and that target is claimed from that frame on; a target is claimed once.
+// Reads tr and f's courses and targets; writes f's claimedAt.
+static void claimByShotsInFlight(const AceTracks &tr, long long clock, Field *f)
+{
+    std::fill(f->claimedAt, f->claimedAt + f->count, 0);
     for (int i = 0; i < tr.shotCount; ++i) {
         const AceShot &sh = tr.shots[i];
         if (!sh.mine)
             continue;
         int left = std::min(sh.life - static_cast<int>(clock - sh.born), ACE_PATH_FRAMES - 1);
         int first = left + 1, hit = -1;
-        for (int t = 0; t < nt; ++t) {
-            if (claimedAt[t] != 0)
+        for (int t = 0; t < f->count; ++t) {
+            if (f->claimedAt[t] != 0)
                 continue;
-            const AceCourse &c = courses[t];
-            const int radius = targets[t].radius - 6;
+            const AceCourse &c = f->courses[t];
+            const int radius = f->targets[t].radius - 6;
             const int close = closing(c, 2 * sh.vx, 2 * sh.vy);
             for (int m = 1; m < first && m < c.end;) {
                 int sx = wrapNear(roundHalfAway(sh.x + sh.vx * m), WORLD_W);
@@ -92,32 +107,41 @@ int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long cloc
             }
         }
         if (hit >= 0)
-            claimedAt[hit] = first;
+            f->claimedAt[hit] = first;
     }
+}
 
-    // The danger that only a jump escapes: something hits the ship next frame and no
-    // shot of ours takes it first; the saucer's shots.
-    bool jump = false;
-    for (int t = 0; t < nt; ++t)
-        if (targets[t].threat == 1 && !(claimedAt[t] > 0 && claimedAt[t] <= 1))
-            jump = true;
-    for (int i = 0; i < tr.shotCount && !jump; ++i) {
+// The danger that only a jump escapes: a target hits the ship at (px, py) next frame and
+// no shot of ours takes it first, or a saucer's shot of known velocity is on the ship next
+// frame.  Reads tr and f.
+static bool mustJump(const AceTracks &tr, int px, int py, const Field &f)
+{
+    for (int t = 0; t < f.count; ++t)
+        if (f.targets[t].threat == 1 && !(f.claimedAt[t] > 0 && f.claimedAt[t] <= 1))
+            return true;
+    for (int i = 0; i < tr.shotCount; ++i) {
         const AceShot &sh = tr.shots[i];
         if (sh.mine || !sh.velocityKnown)
             continue;
         int sx = wrap(static_cast<int>(std::lround(sh.x + sh.vx)), WORLD_W);
         int sy = wrap(static_cast<int>(std::lround(sh.y + sh.vy)), WORLD_H);
         if (hits(px, py, sx, sy, SHOT_VS_SHIP + 8))
-            jump = true;
+            return true;
     }
-    if (jump)
-        return KEY_HYPERSPACE;
+    return false;
+}
 
-    // Worth: the saucer first, then what threatens the ship, then the rest, small ones
-    // (which leave nothing behind) a little before the others.
-    for (int t = 0; t < nt; ++t) {
-        AceTarget &g = targets[t];
-        if (claimedAt[t] > 0 && (g.threat == 0 || claimedAt[t] <= g.threat))
+// Worth: the saucer first (the small one before the large), then what threatens the ship
+// (the sooner the more), then the rest, small asteroids (which leave nothing behind) a
+// little before the others; -1 marks a target our shots in flight take in time.  Reads
+// tr's rocks and f's claims; writes each target's cost.
+static void weighTargets(const AceTracks &tr, Field *f)
+{
+    const AceTrack *rocks = currentRocks(tr);
+    for (int t = 0; t < f->count; ++t) {
+        AceTarget &g = f->targets[t];
+        const int claimed = f->claimedAt[t];
+        if (claimed > 0 && (g.threat == 0 || claimed <= g.threat))
             g.cost = -1;   // taken care of
         else if (g.saucer)
             g.cost = tr.saucerTrack.size ? -600 : -400;
@@ -126,91 +150,121 @@ int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long cloc
         else
             g.cost = rocks[g.index].size == SMALL ? -10 : 0;
     }
+}
 
-    // For every target the earliest meeting of a shot and it: turn k frames (left or
-    // right), fire, fly j frames.
-    // The targets by worth, nearest first among equals: a target is searched only for
-    // meetings that could still beat the best one found before it.
-    int bestTarget = -1, bestK = 0, bestTurn = 0;
-    double bestCost = 1e18;
+// The best target: for every one not taken care of, the earliest meeting of a shot and
+// it (turn k frames left or right, fire, fly j frames), its cost the target's worth plus
+// that frame.  Targets are searched by worth, nearest first among equals, each only for
+// meetings that could still beat the best found before it; a threat the shot would meet
+// too late to save the ship is passed over (the saucer never is).  Reads f, the ship at
+// (px, py) facing dir, whether a shot can leave now, and the clock.
+static Aim bestAim(const Field &f, int px, int py, int dir, bool canFire, long long clock)
+{
+    Aim best;
     int order[SCENE_MAX_ROCKS + 1];
     double near[SCENE_MAX_ROCKS + 1];
-    for (int t = 0; t < nt; ++t) {
+    for (int t = 0; t < f.count; ++t) {
         order[t] = t;
-        double dx = unwrapNear(targets[t].x, static_cast<double>(px), WORLD_W) - px;
-        double dy = unwrapNear(targets[t].y, static_cast<double>(py), WORLD_H) - py;
+        double dx = unwrapNear(f.targets[t].x, static_cast<double>(px), WORLD_W) - px;
+        double dy = unwrapNear(f.targets[t].y, static_cast<double>(py), WORLD_H) - py;
         near[t] = dx * dx + dy * dy;
     }
-    std::sort(order, order + nt, [&](int a, int b) {
-        return targets[a].cost != targets[b].cost ? targets[a].cost < targets[b].cost : near[a] < near[b];
+    std::sort(order, order + f.count, [&](int a, int b) {
+        return f.targets[a].cost != f.targets[b].cost ? f.targets[a].cost < f.targets[b].cost : near[a] < near[b];
     });
-    for (int o = 0; o < nt; ++o) {
+    for (int o = 0; o < f.count; ++o) {
         int t = order[o];
-        const AceTarget &g = targets[t];
+        const AceTarget &g = f.targets[t];
         if (g.cost == -1)
             continue;
         int hitBest = SHOT_FRAMES_MAX + MAX_TURN_FRAMES + 1;
-        if (bestTarget >= 0)
-            hitBest = std::min(hitBest, static_cast<int>(std::ceil(bestCost - g.cost)));
+        if (best.target >= 0)
+            hitBest = std::min(hitBest, static_cast<int>(std::ceil(best.cost - g.cost)));
         int kBest = -1, turnBest = 0;
-        earliestMeeting(courses[t], px, py, dir, fireReady && mineInFlight < MAX_SHIP_SHOTS, clock, &hitBest, &kBest,
-                        &turnBest);
+        earliestMeeting(f.courses[t], px, py, dir, canFire, clock, &hitBest, &kBest, &turnBest);
         if (kBest < 0)
             continue;
         if (g.threat > 0 && hitBest > g.threat && !g.saucer)
             continue;   // too late to save the ship this way
         double cost = g.cost + hitBest;
-        if (cost < bestCost) {
-            bestCost = cost;
-            bestTarget = t;
-            bestK = kBest;
-            bestTurn = turnBest;
+        if (cost < best.cost) {
+            best.cost = cost;
+            best.target = t;
+            best.turns = kBest;
+            best.sign = turnBest;
         }
     }
+    return best;
+}
 
-    // Whether a shot fired now, in the present direction, meets any target on the way.
-    bool fireNowHits = false;
-    if (bestTarget >= 0 && bestK > 0 && fireReady && mineInFlight < MAX_SHIP_SHOTS - 1) {
-        int sx0, sy0, vx, vy;
-        shotStart(px, py, dir, &sx0, &sy0, &vx, &vy);
-        int life = lifeOfShot(clock + 1);
-        for (int t = 0; t < nt && !fireNowHits; ++t) {
-            if (targets[t].cost == -1)
-                continue;
-            const AceCourse &c = courses[t];
-            const int close = closing(c, 2 * vx, 2 * vy);
-            for (int j = 1; j <= life && j < c.end;) {
-                int sx = wrapNear(sx0 + (j - 1) * vx, WORLD_W), sy = wrapNear(sy0 + (j - 1) * vy, WORLD_H);
-                int tx = c.x(j), ty = c.y(j), tr = c.r(j);
-                if (hits(sx, sy, tx, ty, tr)) {
-                    fireNowHits = true;
-                    break;
-                }
-                j += framesApart(sx, sy, tx, ty, 2 * tr + 1, close);
-            }
+// Fire on the way: whether a shot fired now from (px, py) in the present direction dir
+// meets any target not taken care of within its life.  Reads f and the clock.
+static bool shotNowMeets(const Field &f, int px, int py, int dir, long long clock)
+{
+    int sx0, sy0, vx, vy;
+    shotStart(px, py, dir, &sx0, &sy0, &vx, &vy);
+    int life = lifeOfShot(clock + 1);
+    for (int t = 0; t < f.count; ++t) {
+        if (f.targets[t].cost == -1)
+            continue;
+        const AceCourse &c = f.courses[t];
+        const int close = closing(c, 2 * vx, 2 * vy);
+        for (int j = 1; j <= life && j < c.end;) {
+            int sx = wrapNear(sx0 + (j - 1) * vx, WORLD_W), sy = wrapNear(sy0 + (j - 1) * vy, WORLD_H);
+            int tx = c.x(j), ty = c.y(j), tr = c.r(j);
+            if (hits(sx, sy, tx, ty, tr))
+                return true;
+            j += framesApart(sx, sy, tx, ty, 2 * tr + 1, close);
         }
     }
+    return false;
+}
 
-    int keys = 0;
-    if (bestTarget >= 0) {
-        if (bestK == 0) {
-            keys |= KEY_FIRE;
-        } else {
-            keys |= bestTurn > 0 ? KEY_LEFT : KEY_RIGHT;
-            // A shot on the way costs nothing while another stays free for the main aim.
-            if (fireNowHits)
-                keys |= KEY_FIRE;
-        }
-    } else {
-        // Nothing to shoot: face along x, where saucers come in.
-        int toZero = dir <= 128 ? -dir : 256 - dir;
-        int toHalf = 128 - dir;
-        int turn = std::abs(toZero) < std::abs(toHalf) ? toZero : toHalf;
-        if (turn >= TURN_STEP)
-            keys |= KEY_LEFT;
-        else if (turn <= -TURN_STEP)
-            keys |= KEY_RIGHT;
-    }
+// With nothing to shoot: the turn that faces the ship along x, where saucers come in.
+static int faceAlongX(int dir)
+{
+    int toZero = dir <= 128 ? -dir : 256 - dir;
+    int toHalf = 128 - dir;
+    int turn = std::abs(toZero) < std::abs(toHalf) ? toZero : toHalf;
+    if (turn >= TURN_STEP)
+        return KEY_LEFT;
+    if (turn <= -TURN_STEP)
+        return KEY_RIGHT;
+    return 0;
+}
+
+int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long clock)
+{
+    if (!s.ship)
+        return 0;
+    const int px = tr.shipX, py = tr.shipY;
+    const int dir = middleDirection(tr.dirs);
+    const bool fireReady = !(lastKeys & KEY_FIRE);
+    int mineInFlight = 0;
+    for (int i = 0; i < tr.shotCount; ++i)
+        if (tr.shots[i].mine)
+            ++mineInFlight;
+
+    // 1. What will hit the ship, and when.
+    Field f;
+    listTargets(tr, px, py, &f);
+    // 2. What our shots in flight already take.
+    claimByShotsInFlight(tr, clock, &f);
+    // 3. The jump, where nothing else saves the ship.
+    if (mustJump(tr, px, py, f))
+        return KEY_HYPERSPACE;
+    // 4. What each target is worth, and 5. the best meeting over all of them.
+    weighTargets(tr, &f);
+    const Aim aim = bestAim(f, px, py, dir, fireReady && mineInFlight < MAX_SHIP_SHOTS, clock);
+    if (aim.target < 0)
+        return faceAlongX(dir);
+    // 6. Fire when no turn is needed; else turn towards the meeting, and fire on the way
+    // at whatever a shot meets from here while another stays free for the main aim.
+    if (aim.turns == 0)
+        return KEY_FIRE;
+    int keys = aim.sign > 0 ? KEY_LEFT : KEY_RIGHT;
+    if (fireReady && mineInFlight < MAX_SHIP_SHOTS - 1 && shotNowMeets(f, px, py, dir, clock))
+        keys |= KEY_FIRE;
     return keys;
 }
 
