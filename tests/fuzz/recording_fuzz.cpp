@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
+using display::RECORD_HEADER_SIZE, display::RECORD_MAGIC, display::RECORD_SIZE, display::RecordedRun;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     std::string bytes(reinterpret_cast<const char *>(data), size);

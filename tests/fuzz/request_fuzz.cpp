@@ -14,9 +14,13 @@
 #include <cstdint>
 #include <cstring>
 
+using display::FrameRecord, display::recordOf;
+using game::Game, game::gameDraw, game::gameInit, game::gameStep;
+using server::requestKeys;
+
 namespace {
 
-Game game;
+Game model;
 
 bool isRequest(const unsigned char *d, int n)
 {
@@ -27,7 +31,7 @@ bool isRequest(const unsigned char *d, int n)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    gameInit(game, 1979);
+    gameInit(model, 1979);
     unsigned char packet[FRAME_SIZE];
     std::size_t at = 0;
     while (at < size) {
@@ -42,11 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             __builtin_trap();
         if (keys < 0)
             continue;
-        gameStep(game, keys);
-        gameDraw(game, packet);
-        FrameRecord r = recordOf(game, keys, game.framesPlayed - 1, packet);
+        gameStep(model, keys);
+        gameDraw(model, packet);
+        FrameRecord r = recordOf(model, keys, model.framesPlayed - 1, packet);
         int word0 = packet[0] | packet[1] << 8;
-        if (packet[1024] != (game.framesPlayed & 0xFF) || (word0 != 0xE001 && word0 != 0xE201) ||
+        if (packet[1024] != (model.framesPlayed & 0xFF) || (word0 != 0xE001 && word0 != 0xE201) ||
             r.keys != keys || std::memcmp(r.packet, packet, FRAME_SIZE) != 0)
             __builtin_trap();
     }

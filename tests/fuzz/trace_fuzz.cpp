@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+using display::RecordedRun, display::parsePlayerTrace;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     std::string text(reinterpret_cast<const char *>(data), size);

@@ -13,20 +13,20 @@
 // vector walk, the player's code and the page's packing on frames from outside.  Two
 // frames at most and the picture without the player, so that one input stays quick; the
 // page's size is checked against its parts.
-inline void viewFuzzedRun(const RecordedRun &run)
+inline void viewFuzzedRun(const display::RecordedRun &run)
 {
-    static const SubroutineShapes shapes = gameShapes();
+    static const display::SubroutineShapes shapes = display::gameShapes();
     if (run.frames.empty())
         return;
-    ViewOptions options;
+    view::ViewOptions options;
     options.count = std::min<int>(static_cast<int>(run.frames.size()), 2);
     options.pathFrames = 16;
-    PageReport report;
-    std::string html = makePage(run, shapes, options, "fuzz", &report);
+    view::PageReport report;
+    std::string html = view::makePage(run, shapes, options, "fuzz", &report);
     if (report.count != options.count || html.size() != report.pageBytes || report.packedBytes == 0)
         __builtin_trap();
     options.player = false;
-    std::string svg = sceneToSvg(frameScene(run, shapes, options.count - 1, options));
+    std::string svg = view::sceneToSvg(view::frameScene(run, shapes, options.count - 1, options));
     if (svg.find("<svg") == std::string::npos || svg.find("</svg>") == std::string::npos)
         __builtin_trap();
 }
