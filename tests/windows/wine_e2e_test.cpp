@@ -62,10 +62,10 @@ std::string realClockPlayer(std::string fastClockPlayer)
     return at == std::string::npos ? fastClockPlayer : fastClockPlayer.erase(at, std::string("-fastclock").size());
 }
 
-// fp_probe.exe of the same cross build, beside the player's directory.
+// fp_probe.exe of the same cross build: the player is <build>/tools/player/NAME.exe.
 std::string windowsProbe()
 {
-    std::filesystem::path build = std::filesystem::path(windowsPlayer()).parent_path().parent_path();
+    std::filesystem::path build = std::filesystem::path(windowsPlayer()).parent_path().parent_path().parent_path();
     return (build / "tests" / "windows" / "fp_probe.exe").string();
 }
 
