@@ -101,8 +101,7 @@ inline int cellOf(const Image &m, double col, double row)
 
 inline void light(std::uint8_t &p, std::uint8_t grey)
 {
-    if (p < grey)
-        p = grey;
+    p = std::max(p, grey);   // stored either way: no branch to mispredict
 }
 
 // What a line covers in cells, from its length alone: its cell-space run (dc, dr), the
