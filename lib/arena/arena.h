@@ -49,11 +49,11 @@ struct RunResult {
     // How each ship was lost (they add up to shipsLost for the players the arena runs in
     // its own process; a program's run leaves them 0): which mover the game's collision
     // test found on the ship first, or a jump to hyperspace that failed.
-    long long lostToAsteroid;
-    long long lostToSaucer;       // the saucer flew into the ship
-    long long lostToSaucerShot;
-    long long lostToOwnShot;
-    long long lostInJump;
+    long long lostToAsteroid = 0;
+    long long lostToSaucer = 0;   // the saucer flew into the ship
+    long long lostToSaucerShot = 0;
+    long long lostToOwnShot = 0;
+    long long lostInJump = 0;
     long long program = -1;       // a Program's place in the table's programs; -1 for the others
     long long failure = 0;        // a RunFailure: why a program's run ended before its frames
     long long failureCode = 0;    // with PROGRAM_EXITED: its exit code, or minus the signal

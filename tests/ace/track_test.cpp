@@ -203,10 +203,12 @@ TEST_P(AceTrackSaucer, FollowsItAcrossAndThroughATurnOnTheBeat)
         followObjects(&t, s, 1, 0, f + 1);
         ASSERT_TRUE(t.saucer);
         ASSERT_EQ(t.saucerTrack.seen, f - first + 1) << "the track was lost at frame " << f;
-        if (f == first)
+        if (f == first) {
             EXPECT_EQ(t.saucerTrack.vx, c.vx) << "the entering edge tells the direction";
-        if (f == first + 6)
+        }
+        if (f == first + 6) {
             EXPECT_EQ(t.saucerTrack.vy, 0) << "it enters level";
+        }
         // The new course is taken in the frame of the beat, before the move it draws.
         if (((f + 1) & 255) % game::SAUCER_COURSE_FRAMES == 0)
             u.vy = 16;

@@ -50,8 +50,9 @@ TEST(ArenaBins, ValuesFallInTheBinsOfOneRule)
         EXPECT_EQ(bins.count, c.count);
         EXPECT_EQ(bins.whole, c.whole);
         std::vector<int> counts = binCounts(bins, c.values);
-        if (!c.counts.empty())
+        if (!c.counts.empty()) {
             EXPECT_EQ(counts, c.counts);
+        }
         int all = 0;
         for (int n : counts)
             all += n;
