@@ -19,9 +19,9 @@ std::uint32_t seedOf(const std::vector<std::uint32_t> &list, std::uint32_t base,
     return list[static_cast<std::size_t>(i + (k % share) * n)];
 }
 
-GameVector::GameVector(int count, const ObsSpec &spec, bool fullActions, int maxFrames, bool autoreset, int threads,
+GameVector::GameVector(int count, const ObsForm &form, bool fullActions, int maxFrames, bool autoreset, int threads,
                        const StepArrays &out)
-    : spec_(spec), fullActions_(fullActions), maxFrames_(maxFrames), autoreset_(autoreset), out_(out)
+    : form_(form), fullActions_(fullActions), maxFrames_(maxFrames), autoreset_(autoreset), out_(out)
 {
     for (int i = 0; i < count; ++i)
         slots_.push_back(std::make_unique<Slot>());
@@ -55,7 +55,7 @@ void GameVector::startGame(int i, long long k)
     gameStep(s.game, 0);
     unsigned char packet[FRAME_SIZE];
     gameDraw(s.game, packet);
-    observe(packet, spec_, out_.obs + obsBytes(spec_) * i);
+    observe(packet, form_, out_.obs + obsBytes(form_) * i);
     out_.reward[i] = 0.0f;
     out_.terminated[i] = false;
     out_.truncated[i] = false;
@@ -70,7 +70,7 @@ void GameVector::stepGame(int i, int keys)
     gameStep(s.game, keys);
     unsigned char packet[FRAME_SIZE];
     gameDraw(s.game, packet);
-    observe(packet, spec_, out_.obs + obsBytes(spec_) * i);
+    observe(packet, form_, out_.obs + obsBytes(form_) * i);
     bool newGame = (s.game.events & EVENT_NEW_GAME) != 0;
     out_.reward[i] = static_cast<float>(newGame ? s.game.score : s.game.score - before);
     out_.terminated[i] = s.game.phase == Phase::GameOver;

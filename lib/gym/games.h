@@ -22,7 +22,7 @@ namespace gym {
 
 // Where a step writes, one element a game (count of each), owned by the caller.
 struct StepArrays {
-    unsigned char *obs;           // obsBytes(spec) a game
+    unsigned char *obs;           // obsBytes(form) a game
     float *reward;                // points scored in the frame
     bool *terminated;             // "GAME OVER" came
     bool *truncated;              // maxFrames frames played
@@ -43,9 +43,9 @@ std::uint32_t seedOf(const std::vector<std::uint32_t> &list, std::uint32_t base,
 
 class GameVector {
 public:
-    // count games (at least 1), observed as spec, actions from the reduced or the full list,
+    // count games (at least 1), observed as form, actions from the reduced or the full list,
     // over `threads` threads (at least 1; no more than count are used).
-    GameVector(int count, const ObsSpec &spec, bool fullActions, int maxFrames, bool autoreset, int threads,
+    GameVector(int count, const ObsForm &form, bool fullActions, int maxFrames, bool autoreset, int threads,
                const StepArrays &out);
 
     int count() const { return static_cast<int>(slots_.size()); }
@@ -76,7 +76,7 @@ private:
     void stepGame(int i, int keys);
     void writeInfo(int i);
 
-    ObsSpec spec_;
+    ObsForm form_;
     bool fullActions_;
     int maxFrames_;
     bool autoreset_;

@@ -77,22 +77,22 @@ bool obsKindFromName(const std::string &name, ObsKind *kind)
     return true;
 }
 
-std::size_t obsBytes(const ObsSpec &spec)
+std::size_t obsBytes(const ObsForm &form)
 {
-    switch (spec.kind) {
+    switch (form.kind) {
     case ObsKind::Frame:
         return FRAME_SIZE;
     case ObsKind::Objects:
         return sizeof(float) * OBJECT_ROWS * OBJECT_COLUMNS;
     case ObsKind::Pixels:
-        return static_cast<std::size_t>(spec.height) * spec.width;
+        return static_cast<std::size_t>(form.height) * form.width;
     }
     return 0;
 }
 
-void observe(const unsigned char *frame, const ObsSpec &spec, void *out)
+void observe(const unsigned char *frame, const ObsForm &form, void *out)
 {
-    switch (spec.kind) {
+    switch (form.kind) {
     case ObsKind::Frame:
         std::memcpy(out, frame, FRAME_SIZE);
         break;
@@ -100,7 +100,7 @@ void observe(const unsigned char *frame, const ObsSpec &spec, void *out)
         observeObjects(frame, static_cast<float *>(out));
         break;
     case ObsKind::Pixels:
-        observePixels(frame, spec.height, spec.width, static_cast<std::uint8_t *>(out));
+        observePixels(frame, form.height, form.width, static_cast<std::uint8_t *>(out));
         break;
     }
 }

@@ -40,7 +40,7 @@ constexpr int PIXELS_DEFAULT_SIZE = 84;
 constexpr int PIXELS_MAX_SIZE = 1024;
 
 // What one observation is: its kind and, for pixels, the image's height and width.
-struct ObsSpec {
+struct ObsForm {
     ObsKind kind = ObsKind::Objects;
     int height = PIXELS_DEFAULT_SIZE;
     int width = PIXELS_DEFAULT_SIZE;
@@ -51,12 +51,12 @@ bool obsKindFromName(const std::string &name, ObsKind *kind);
 
 // Bytes of one observation: FRAME_SIZE uint8, OBJECT_ROWS x OBJECT_COLUMNS float32, or
 // height x width uint8.
-std::size_t obsBytes(const ObsSpec &spec);
+std::size_t obsBytes(const ObsForm &form);
 
-// Writes the observation of one FRAME_SIZE-byte frame into out (obsBytes(spec) bytes,
+// Writes the observation of one FRAME_SIZE-byte frame into out (obsBytes(form) bytes,
 // float-aligned for objects).  Any bytes are safe: a list that cannot be read gives an
 // empty table or a dark image.
-void observe(const unsigned char *frame, const ObsSpec &spec, void *out);
+void observe(const unsigned char *frame, const ObsForm &form, void *out);
 
 // The objects table of one frame (OBJECT_ROWS x OBJECT_COLUMNS, row by row).
 void observeObjects(const unsigned char *frame, float *out);

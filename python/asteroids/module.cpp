@@ -32,22 +32,22 @@ namespace {
 
 using ImageSize = std::pair<int, int>;   // height, width
 
-gym::ObsSpec obsSpecFrom(const std::string &obsType, const ImageSize &size)
+gym::ObsForm obsFormFrom(const std::string &obsType, const ImageSize &size)
 {
-    gym::ObsSpec spec;
-    if (!gym::obsKindFromName(obsType, &spec.kind))
+    gym::ObsForm form;
+    if (!gym::obsKindFromName(obsType, &form.kind))
         throw py::value_error("unknown observation kind '" + obsType + "': 'frame', 'objects' or 'pixels'");
     if (size.first < 1 || size.first > gym::PIXELS_MAX_SIZE || size.second < 1 || size.second > gym::PIXELS_MAX_SIZE)
         throw py::value_error("image_size must be (height, width), each 1.." + std::to_string(gym::PIXELS_MAX_SIZE));
-    spec.height = size.first;
-    spec.width = size.second;
-    return spec;
+    form.height = size.first;
+    form.width = size.second;
+    return form;
 }
 
 // The shape of one observation, after the leading dimensions.
-std::vector<py::ssize_t> obsShape(const gym::ObsSpec &spec)
+std::vector<py::ssize_t> obsShape(const gym::ObsForm &form)
 {
-    switch (spec.kind) {
+    switch (form.kind) {
     case gym::ObsKind::Frame:
         return {FRAME_SIZE};
     case gym::ObsKind::Objects:
@@ -55,14 +55,14 @@ std::vector<py::ssize_t> obsShape(const gym::ObsSpec &spec)
     case gym::ObsKind::Pixels:
         break;
     }
-    return {spec.height, spec.width};
+    return {form.height, form.width};
 }
 
-py::array newObsArray(const gym::ObsSpec &spec, std::vector<py::ssize_t> shape)
+py::array newObsArray(const gym::ObsForm &form, std::vector<py::ssize_t> shape)
 {
-    for (py::ssize_t d : obsShape(spec))
+    for (py::ssize_t d : obsShape(form))
         shape.push_back(d);
-    if (spec.kind == gym::ObsKind::Objects)
+    if (form.kind == gym::ObsKind::Objects)
         return py::array_t<float>(shape);
     return py::array_t<std::uint8_t>(shape);
 }
@@ -87,14 +87,14 @@ public:
     {
         if (numEnvs < 1)
             throw py::value_error("num_envs must be at least 1 (got " + std::to_string(numEnvs) + ")");
-        spec_ = obsSpecFrom(obsType, imageSize);
+        form_ = obsFormFrom(obsType, imageSize);
         if (maxFrames < 2)
             throw py::value_error("max_frames must be at least 2 (got " + std::to_string(maxFrames) + ")");
         if (numThreads < 1)
             throw py::value_error("num_threads must be at least 1 (got " + std::to_string(numThreads) + ")");
         full_ = fullActionSpace;
         py::ssize_t n = numEnvs;
-        obs = newObsArray(spec_, {n});
+        obs = newObsArray(form_, {n});
         reward = py::array_t<float>(n);
         terminated = py::array_t<bool>(n);
         truncated = py::array_t<bool>(n);
@@ -113,7 +113,7 @@ public:
                             wave.mutable_data(),
                             shipsLost.mutable_data(),
                             hyperspace.mutable_data()};
-        games_ = std::make_unique<gym::GameVector>(numEnvs, spec_, fullActionSpace, maxFrames, autoreset, numThreads, out);
+        games_ = std::make_unique<gym::GameVector>(numEnvs, form_, fullActionSpace, maxFrames, autoreset, numThreads, out);
         zero();
     }
 
@@ -186,7 +186,7 @@ private:
             std::memset(a->mutable_data(), 0, static_cast<std::size_t>(a->nbytes()));
     }
 
-    gym::ObsSpec spec_;
+    gym::ObsForm form_;
     bool full_ = false;
     std::unique_ptr<gym::GameVector> games_;
     std::mutex busy_;   // one call at a time, whatever Python threads do
@@ -194,10 +194,10 @@ private:
 
 py::array observeFrame(const py::buffer &frame, const std::string &obsType, ImageSize imageSize)
 {
-    gym::ObsSpec spec = obsSpecFrom(obsType, imageSize);
+    gym::ObsForm form = obsFormFrom(obsType, imageSize);
     py::buffer_info info = frameBuffer(frame);
-    py::array out = newObsArray(spec, {});
-    gym::observe(static_cast<const unsigned char *>(info.ptr), spec, out.mutable_data());
+    py::array out = newObsArray(form, {});
+    gym::observe(static_cast<const unsigned char *>(info.ptr), form, out.mutable_data());
     return out;
 }
 

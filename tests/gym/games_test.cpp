@@ -16,8 +16,8 @@ namespace {
 
 // The arrays of one GameVector, owned by the test.
 struct Arrays {
-    explicit Arrays(int n, const gym::ObsSpec &spec)
-        : obs(n * gym::obsBytes(spec)), reward(n), terminated(n), truncated(n), autoreset(n), info(7, std::vector<std::int64_t>(n))
+    explicit Arrays(int n, const gym::ObsForm &form)
+        : obs(n * gym::obsBytes(form)), reward(n), terminated(n), truncated(n), autoreset(n), info(7, std::vector<std::int64_t>(n))
     {
     }
     gym::StepArrays out()
@@ -58,11 +58,11 @@ TEST(GameVector, OneThreadAndThreeGiveTheSameArraysEveryStep)
 {
     for (const ThreadCase &c : THREAD_CASES) {
         SCOPED_TRACE(c.id);
-        gym::ObsSpec spec{c.kind, 40, 50};
-        Arrays a(c.games, spec), b(c.games, spec);
+        gym::ObsForm form{c.kind, 40, 50};
+        Arrays a(c.games, form), b(c.games, form);
         a.size = b.size = c.games;
-        gym::GameVector one(c.games, spec, false, 90, true, 1, a.out());
-        gym::GameVector three(c.games, spec, false, 90, true, 3, b.out());
+        gym::GameVector one(c.games, form, false, 90, true, 1, a.out());
+        gym::GameVector three(c.games, form, false, 90, true, 3, b.out());
         one.reset();
         three.reset();
         ASSERT_TRUE(a == b);
