@@ -105,7 +105,20 @@ except ImportError:
     _EnvBase = object
 
 
-class Env(_EnvBase):
+class _Closable:
+    """close(), and the check every call makes that the environment is still open."""
+
+    _closed = False
+
+    def close(self):
+        self._closed = True
+
+    def _check_open(self):
+        if self._closed:
+            raise EnvClosed("the environment is closed")
+
+
+class Env(_Closable, _EnvBase):
     """One game.  reset(seed) starts it (the seed is the game server's --seed), step(action)
     plays one frame.  terminated: "GAME OVER"; truncated: max_frames frames played."""
 
@@ -147,13 +160,6 @@ class Env(_EnvBase):
         g = self._games
         return g.obs[0].copy(), float(g.reward[0]), bool(g.terminated[0]), bool(g.truncated[0]), self._info()
 
-    def close(self):
-        self._closed = True
-
-    def _check_open(self):
-        if self._closed:
-            raise EnvClosed("the environment is closed")
-
     def _info(self):
         g = self._games
         return {"frame": int(g.frame[0]), "score": int(g.score[0]), "ships": int(g.ships[0]),
@@ -161,7 +167,7 @@ class Env(_EnvBase):
                 "hyperspace": int(g.hyperspace[0]), "seed": int(g.seed[0])}
 
 
-class VectorEnv:
+class VectorEnv(_Closable):
     """num_envs games stepped together in C++ on num_threads threads (default: the cores).
 
     Game i plays seeds[i], seeds[i + num_envs], ... and starts its list over when it runs
@@ -231,13 +237,6 @@ class VectorEnv:
         self._games.step(actions)
         g = self._games
         return g.obs, g.reward, g.terminated, g.truncated, self._info()
-
-    def close(self):
-        self._closed = True
-
-    def _check_open(self):
-        if self._closed:
-            raise EnvClosed("the environment is closed")
 
     def _info(self):
         g = self._games
