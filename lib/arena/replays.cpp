@@ -17,7 +17,7 @@
 
 namespace arena {
 
-using display::FrameRecord, display::RunFrame, display::gameShapes, display::recordOf;
+using display::RunFrame, display::gameShapes, display::recordOf, display::runFrameOf;
 using game::EVENT_SHIP_LOST;
 using net::hostNowNs;
 using view::ViewOptions, view::makePages;
@@ -106,16 +106,7 @@ bool Replays::playGame(Game &game)
     run_.frames.reserve(static_cast<std::size_t>(frames));
     std::uint32_t index = 0;
     FrameWatcher keep = [&](const game::Game &g, const unsigned char *packet, int keys) {
-        FrameRecord record = recordOf(g, keys, index++, packet);
-        RunFrame &f = run_.frames.emplace_back();
-        std::copy(record.packet, record.packet + FRAME_SIZE, f.packet.begin());
-        f.keys = record.keys;
-        f.events = record.events;
-        f.game = record.gameNumber;
-        f.score = record.score;
-        f.ships = record.ships;
-        f.wave = record.wave;
-        f.index = record.frameIndex;
+        const RunFrame &f = run_.frames.emplace_back(runFrameOf(recordOf(g, keys, index++, packet)));
         if ((f.events & EVENT_SHIP_LOST) && game.firstLost < 0)
             game.firstLost = static_cast<int>(run_.frames.size() - 1);
     };

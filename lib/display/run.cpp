@@ -90,6 +90,20 @@ void closeDump(PendingDump &dump, RecordedRun &run, int &emptyDumps)
 
 } // namespace
 
+RunFrame runFrameOf(const FrameRecord &record)
+{
+    RunFrame f;
+    std::memcpy(f.packet.data(), record.packet, FRAME_SIZE);
+    f.keys = record.keys;
+    f.events = record.events;
+    f.game = record.gameNumber;
+    f.score = record.score;
+    f.ships = record.ships;
+    f.wave = record.wave;
+    f.index = record.frameIndex;
+    return f;
+}
+
 bool parseRecording(const std::string &bytes, RecordedRun &run, std::string &error)
 {
     run = RecordedRun{};
@@ -105,16 +119,7 @@ bool parseRecording(const std::string &bytes, RecordedRun &run, std::string &err
     std::size_t records = (bytes.size() - RECORD_HEADER_SIZE) / RECORD_SIZE;
     run.frames.resize(records);
     for (std::size_t i = 0; i < records; ++i) {
-        FrameRecord r = recordFromBytes(data + RECORD_HEADER_SIZE + i * RECORD_SIZE);
-        RunFrame &f = run.frames[i];
-        f.keys = r.keys;
-        f.events = r.events;
-        f.game = r.gameNumber;
-        f.score = r.score;
-        f.ships = r.ships;
-        f.wave = r.wave;
-        f.index = r.frameIndex;
-        std::memcpy(f.packet.data(), r.packet, FRAME_SIZE);
+        run.frames[i] = runFrameOf(recordFromBytes(data + RECORD_HEADER_SIZE + i * RECORD_SIZE));
     }
     return true;
 }

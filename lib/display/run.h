@@ -26,6 +26,12 @@ struct RunFrame {
     std::uint32_t index = 0;  // the server's frame index, or the trace's frame number
 };
 
+struct FrameRecord;
+
+// A recorded frame as a frame of a run: its packet, keys and status.  Who reads a
+// recording and who records a game as it plays both fill their runs through it.
+RunFrame runFrameOf(const FrameRecord &record);
+
 struct RecordedRun {
     bool hasStatus = false;     // events, game, score, ships and wave are known
     std::uint32_t seed = 0;     // the game seed of a recording
