@@ -205,6 +205,13 @@ class VectorEnv(_Closable):
             mask = np.ones(self.num_envs, dtype=bool)
             mask.flags.writeable = False
             self._masks["_" + key] = mask
+        # The arrays stay the same objects for the environment's life: looked up once here,
+        # not at every step.
+        g = self._games
+        self._arrays = (g.obs, g.reward, g.terminated, g.truncated)
+        self._info_arrays = {"frame": g.frame, "score": g.score, "ships": g.ships, "wave": g.wave,
+                             "ships_lost": g.ships_lost, "hyperspace": g.hyperspace, "seed": g.seed,
+                             "autoreset": g.autoreset, **self._masks}
         self._closed = False
 
     @staticmethod
@@ -229,21 +236,24 @@ class VectorEnv(_Closable):
 
     def step(self, actions):
         """Plays one frame of every game: actions, an integer array of shape (num_envs,)."""
-        self._check_open()
+        # The Python side of a step is most of its cost with a few dozen games of "frame":
+        # it does no more than it must (the C++ side checks the actions, and whether a
+        # reset came first).
+        if self._closed:
+            raise EnvClosed("the environment is closed")
         if isinstance(actions, (list, tuple)):
             actions = np.asarray(actions)
-        if not self._games.ready:
-            raise ResetNeeded("step() before reset(): call reset()")
-        self._games.step(actions)
-        g = self._games
-        return g.obs, g.reward, g.terminated, g.truncated, self._info()
+        try:
+            self._games.step(actions)
+        except RuntimeError:
+            if not self._games.ready:
+                raise ResetNeeded("step() before reset(): call reset()") from None
+            raise
+        obs, reward, terminated, truncated = self._arrays
+        return obs, reward, terminated, truncated, self._info_arrays.copy()
 
     def _info(self):
-        g = self._games
-        info = {"frame": g.frame, "score": g.score, "ships": g.ships, "wave": g.wave, "ships_lost": g.ships_lost,
-                "hyperspace": g.hyperspace, "seed": g.seed, "autoreset": g.autoreset}
-        info.update(self._masks)
-        return info
+        return self._info_arrays.copy()
 
 
 from .serve import serve  # noqa: E402  (it uses the names above)

@@ -140,6 +140,9 @@ public:
 
     void step(const py::object &actionsObject)
     {
+        std::lock_guard<std::mutex> busy(busy_);
+        if (!games_->ready())
+            throw std::logic_error("step before reset");
         if (!py::isinstance<py::array>(actionsObject))
             throw py::type_error("actions must be a numpy array of integers, one per game");
         py::array actions = py::reinterpret_borrow<py::array>(actionsObject);
@@ -156,9 +159,6 @@ public:
             if (a[i] < 0 || a[i] >= n)
                 throw py::value_error("action " + std::to_string(a[i]) + " of game " + std::to_string(i) +
                                       " is out of range 0.." + std::to_string(n - 1));
-        std::lock_guard<std::mutex> busy(busy_);
-        if (!games_->ready())
-            throw std::logic_error("step before reset");
         py::gil_scoped_release unlocked;
         games_->step(a);
     }
