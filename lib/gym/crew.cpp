@@ -1,83 +1,131 @@
-// crew.cpp -- threads that share one job out over a range of indices
+// crew.cpp -- threads that share one job out over a range of indices, piece by piece
 #include "gym/crew.h"
+
+#include <algorithm>
+#include <chrono>
 
 namespace gym {
 
 namespace {
 
-// Share t of `shares` over 0..count-1.
-void shareOf(int t, int shares, int count, int *from, int *to)
+// A pause between two looks at a word another thread will change.
+inline void relax()
 {
-    *from = static_cast<int>(static_cast<long long>(count) * t / shares);
-    *to = static_cast<int>(static_cast<long long>(count) * (t + 1) / shares);
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
+
+// Looks at `ready` until it holds or `bound` has passed; whether it holds.  Only a few
+// microseconds at most: a thread that watches longer takes a core that others need on a
+// busy machine.
+template <typename Ready>
+bool watch(std::chrono::nanoseconds bound, Ready &&ready)
+{
+    if (bound.count() <= 0)
+        return ready();
+    auto until = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        for (int i = 0; i < 16; ++i) {
+            if (ready())
+                return true;
+            relax();
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return ready();
+    }
+}
+
+// How long a crew thread that ran pieces of the last job watches for the next before it
+// sleeps (a step's Python side takes about a microsecond, so the next job often comes
+// within it), and how long the caller watches for the pieces a crew thread is running.
+constexpr std::chrono::nanoseconds CREW_WATCH{3000};
+constexpr std::chrono::nanoseconds CALLER_WATCH{20000};
+
+constexpr std::uint64_t BACK_ONE = std::uint64_t{1} << 32;
 
 } // namespace
 
 Crew::Crew(int threads)
 {
     for (int i = 1; i < threads; ++i)
-        workers_.emplace_back([this, i] { work(i); });
+        workers_.emplace_back([this] { work(); });
 }
 
 Crew::~Crew()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
+    stopping_.store(true);
+    generation_.fetch_add(1, std::memory_order_release);
+    generation_.notify_all();
     for (std::thread &t : workers_)
         t.join();
 }
 
-void Crew::run(int count, const std::function<void(int from, int to)> &job)
+int Crew::takePieces(bool front)
 {
-    int from, to;
-    if (workers_.empty() || count <= 1) {
-        job(0, count);
-        return;
+    int ran = 0;
+    std::uint64_t c = claims_.load(std::memory_order_relaxed);
+    for (;;) {
+        auto next = static_cast<std::uint32_t>(c), end = static_cast<std::uint32_t>(c >> 32);
+        if (next >= end)
+            return ran;
+        std::uint32_t p = front ? next : end - 1;
+        if (!claims_.compare_exchange_weak(c, front ? c + 1 : c - BACK_ONE, std::memory_order_acquire,
+                                           std::memory_order_relaxed))
+            continue;
+        // Claimed: the job stays until this piece is done.
+        int from = static_cast<int>(p) * piece_;
+        (*job_)(from, std::min(count_, from + piece_));
+        ++ran;
+        if (!front) {
+            done_.fetch_add(1, std::memory_order_release);
+            done_.notify_one();
+        }
+        c = claims_.load(std::memory_order_relaxed);
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        job_ = &job;
-        count_ = count;
-        pending_ = static_cast<int>(workers_.size());
-        ++generation_;
-    }
-    wake_.notify_all();
-    shareOf(0, threads(), count, &from, &to);
-    job(from, to);
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
-    job_ = nullptr;
 }
 
-// A crew thread: waits for the next job, does its share, says so.
-void Crew::work(int index)
+void Crew::run(int count, int piece, const std::function<void(int from, int to)> &job)
 {
-    long long seen = 0;
+    piece = std::max(piece, 1);
+    if (workers_.empty() || count <= piece) {
+        if (count > 0)
+            job(0, count);
+        return;
+    }
+    auto pieces = static_cast<std::uint32_t>((count + piece - 1) / piece);
+    job_ = &job;
+    count_ = count;
+    piece_ = piece;
+    done_.store(0, std::memory_order_relaxed);
+    claims_.store(static_cast<std::uint64_t>(pieces) << 32, std::memory_order_release);
+    generation_.fetch_add(1, std::memory_order_release);
+    generation_.notify_all();
+    std::uint32_t theirs = pieces - static_cast<std::uint32_t>(takePieces(true));
+    auto finished = [&] { return done_.load(std::memory_order_acquire) >= theirs; };
+    if (!watch(CALLER_WATCH, finished)) {
+        for (std::uint32_t d; (d = done_.load(std::memory_order_acquire)) < theirs;)
+            done_.wait(d, std::memory_order_acquire);
+    }
+}
+
+// A crew thread: waits for the next job, takes what pieces are left of it.
+void Crew::work()
+{
+    std::uint32_t seen = 0;
+    bool busy = false;   // it ran pieces of the last job: the next may come within microseconds
     for (;;) {
-        const std::function<void(int, int)> *job;
-        int count;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-            if (stopping_)
-                return;
-            seen = generation_;
-            job = job_;
-            count = count_;
+        std::uint32_t g = generation_.load(std::memory_order_acquire);
+        if (g == seen) {
+            if (busy)
+                watch(CREW_WATCH, [&] { return generation_.load(std::memory_order_relaxed) != seen; });
+            while ((g = generation_.load(std::memory_order_acquire)) == seen)
+                generation_.wait(seen, std::memory_order_acquire);
         }
-        int from, to;
-        shareOf(index, threads(), count, &from, &to);
-        if (from < to)
-            (*job)(from, to);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            --pending_;
-        }
-        done_.notify_one();
+        if (stopping_.load())
+            return;
+        seen = g;
+        busy = takePieces(false) > 0;
     }
 }
 

@@ -1,13 +1,17 @@
 // crew.h -- a few threads that share one job out over a range of indices, again and again
 //
-// The vector of games steps its games on them: the caller's thread takes the first share,
-// each crew thread one of the others, and run() returns when every share is done.  The
-// threads wait between jobs; one Crew serves one caller at a time.
+// A job is cut into pieces of a few indices.  The caller's thread takes pieces from the
+// front itself, the crew's threads from the back, each claim one compare-and-swap of a
+// shared word; run() returns when every piece is done.  So the caller never sits waiting
+// for a thread that has not woken yet: a crew thread that comes late finds fewer pieces
+// left, or none, and goes back to waiting; the caller waits only for pieces a crew thread
+// has begun.  The threads sleep between jobs (after a watch of a few microseconds at most);
+// one Crew serves one caller at a time.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
+#include <cstdint>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -23,21 +27,34 @@ public:
 
     int threads() const { return static_cast<int>(workers_.size()) + 1; }
 
-    // Calls job(from, to) for contiguous shares of 0..count-1, one per thread (fewer when
-    // count is smaller), and returns when all have returned.
-    void run(int count, const std::function<void(int from, int to)> &job);
+    // Calls job(from, to) for the pieces of 0..count-1, `piece` indices each (the last may be
+    // shorter), each piece once, on whichever thread claims it; returns when all have
+    // returned.  A job must give the same result whichever thread runs a piece.
+    void run(int count, int piece, const std::function<void(int from, int to)> &job);
 
 private:
-    void work(int index);
+    // Claims and runs pieces until none is left, from the front (the caller) or the back.
+    // Returns how many it ran.
+    int takePieces(bool front);
+    void work();
 
     std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
+
+    // The job in hand, written by run() before the claims open and read by a thread only
+    // after it has claimed a piece: run() does not return, and so does not write them
+    // again, while a claimed piece is not done.
     const std::function<void(int, int)> *job_ = nullptr;
     int count_ = 0;
-    long long generation_ = 0;   // one more for each job
-    int pending_ = 0;            // crew threads not yet done with this job
-    bool stopping_ = false;
+    int piece_ = 1;
+
+    // The pieces not yet claimed: the next from the front in the low half, the end of those
+    // from the back in the high half (front == back: none).
+    alignas(64) std::atomic<std::uint64_t> claims_{0};
+    // Pieces the crew's threads have finished in this job.
+    alignas(64) std::atomic<std::uint32_t> done_{0};
+    // One more for each job, and at the end: what the crew's threads wait on.
+    alignas(64) std::atomic<std::uint32_t> generation_{0};
+    std::atomic<bool> stopping_{false};
 };
 
 } // namespace gym

@@ -19,6 +19,31 @@ std::uint32_t seedOf(const std::vector<std::uint32_t> &list, std::uint32_t base,
     return list[static_cast<std::size_t>(i + (k % share) * n)];
 }
 
+namespace {
+
+// Games a piece of a step: enough that claiming it costs little beside stepping them,
+// few enough that the threads end a step together.
+int pieceOf(ObsKind kind)
+{
+    switch (kind) {
+    case ObsKind::Frame:
+        return 8;
+    case ObsKind::Objects:
+        return 4;
+    case ObsKind::Pixels:
+        break;
+    }
+    return 2;
+}
+
+// One piece a thread: the benchmark's model plays each thread's share in one go.
+int shareOf(int count, int threads)
+{
+    return (count + threads - 1) / threads;
+}
+
+} // namespace
+
 GameVector::GameVector(int count, const ObsForm &form, bool fullActions, int maxFrames, bool autoreset, int threads,
                        const StepArrays &out)
     : form_(form), fullActions_(fullActions), maxFrames_(maxFrames), autoreset_(autoreset), out_(out)
@@ -26,6 +51,7 @@ GameVector::GameVector(int count, const ObsForm &form, bool fullActions, int max
     for (int i = 0; i < count; ++i)
         slots_.push_back(std::make_unique<Slot>());
     crew_ = std::make_unique<Crew>(std::max(1, std::min(threads, count)));
+    piece_ = pieceOf(form.kind);
 }
 
 void GameVector::setSeeds(std::vector<std::uint32_t> list, std::uint32_t base)
@@ -94,7 +120,7 @@ void GameVector::writeInfo(int i)
 
 void GameVector::reset()
 {
-    crew_->run(count(), [this](int from, int to) {
+    crew_->run(count(), piece_, [this](int from, int to) {
         for (int i = from; i < to; ++i) {
             startGame(i, 0);
             out_.autoreset[i] = false;
@@ -105,7 +131,7 @@ void GameVector::reset()
 
 void GameVector::step(const std::int64_t *actions)
 {
-    crew_->run(count(), [this, actions](int from, int to) {
+    crew_->run(count(), piece_, [this, actions](int from, int to) {
         for (int i = from; i < to; ++i) {
             Slot &s = *slots_[i];
             out_.autoreset[i] = s.over;
@@ -125,7 +151,7 @@ long long playModel(int count, int frames, int threads)
         gameInit(*games.back(), static_cast<std::uint32_t>(i + 1));
     }
     Crew crew(std::max(1, std::min(threads, count)));
-    crew.run(count, [&](int from, int to) {
+    crew.run(count, shareOf(count, crew.threads()), [&](int from, int to) {
         unsigned char packet[FRAME_SIZE];
         for (int i = from; i < to; ++i) {
             Rng random = rngSeeded(static_cast<std::uint32_t>(i + 1));
@@ -157,7 +183,7 @@ long long replayModel(int count, std::uint32_t base, const std::int64_t *actions
         p.over = false;
     };
     Crew crew(std::max(1, std::min(threads, count)));
-    crew.run(count, [&](int from, int to) {
+    crew.run(count, shareOf(count, crew.threads()), [&](int from, int to) {
         unsigned char packet[FRAME_SIZE];
         for (int i = from; i < to; ++i)
             start(i, packet);

@@ -86,6 +86,7 @@ private:
     std::uint32_t seedBase_ = 1;
     bool started_ = false;
     std::unique_ptr<Crew> crew_;
+    int piece_ = 1;   // games a piece of a step
 };
 
 // For the benchmark: count games from seeds 1.. played frames frames each with random

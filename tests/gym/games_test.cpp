@@ -1,13 +1,18 @@
-// games_test.cpp -- lib/gym: the same arrays on one thread or many, the seeds of each game,
+// games_test.cpp -- lib/gym: the crew's pieces, the same arrays on one thread or many, the seeds of each game,
 // observations of any bytes
 #include "game/rng.h"
 #include "gym/actions.h"
+#include "gym/crew.h"
 #include "gym/games.h"
 #include "gym/observe.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using game::Rng, game::rngNext, game::rngSeeded;
@@ -49,9 +54,9 @@ struct ThreadCase {
 };
 
 const ThreadCase THREAD_CASES[] = {
-    {"frame", gym::ObsKind::Frame, 5},
-    {"objects", gym::ObsKind::Objects, 5},
-    {"pixels", gym::ObsKind::Pixels, 3},
+    {"frame", gym::ObsKind::Frame, 21},     // more games than a piece of a step holds
+    {"objects", gym::ObsKind::Objects, 9},
+    {"pixels", gym::ObsKind::Pixels, 5},
 };
 
 TEST(GameVector, OneThreadAndThreeGiveTheSameArraysEveryStep)
@@ -78,6 +83,42 @@ TEST(GameVector, OneThreadAndThreeGiveTheSameArraysEveryStep)
             autoreset = autoreset || a.autoreset.get()[0];
         }
         EXPECT_TRUE(autoreset);
+    }
+}
+
+struct CrewCase {
+    int threads, count, piece;
+};
+
+const CrewCase CREW_CASES[] = {
+    {1, 10, 3}, {2, 64, 8}, {2, 5, 8}, {2, 9, 1}, {3, 100, 7}, {4, 7, 2}, {2, 0, 4}, {3, 1, 1},
+};
+
+// Every job of a run: each index in exactly one piece, the pieces where they belong, all
+// of them done (and their writes seen) when run() returns; jobs one after another, as the
+// steps of a GameVector come.
+TEST(Crew, EveryIndexOnceEachJobAndDoneOnReturn)
+{
+    for (const CrewCase &c : CREW_CASES) {
+        SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.count << " indices, pieces of " << c.piece);
+        gym::Crew crew(c.threads);
+        ASSERT_EQ(crew.threads(), c.threads);
+        std::vector<int> visits(static_cast<std::size_t>(c.count));
+        std::atomic<int> misplaced{0};
+        for (int job = 1; job <= 300; ++job) {
+            crew.run(c.count, c.piece, [&](int from, int to) {
+                bool whole = from == 0 && to == c.count;   // one thread, or one piece's worth
+                if (!whole && (from % c.piece != 0 || to != std::min(c.count, from + c.piece)))
+                    ++misplaced;
+                if (to == c.count && from > 0)   // a crew thread's first piece, slow: run() waits for it
+                    std::this_thread::sleep_for(std::chrono::microseconds(20));
+                for (int i = from; i < to; ++i)
+                    ++visits[static_cast<std::size_t>(i)];   // one writer an index a job
+            });
+            for (int i = 0; i < c.count; ++i)
+                ASSERT_EQ(visits[static_cast<std::size_t>(i)], job) << "index " << i;
+        }
+        EXPECT_EQ(misplaced.load(), 0);
     }
 }
 
