@@ -19,6 +19,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <vector>
 
@@ -177,31 +180,76 @@ struct Prepared {
     Reach reach;
 };
 
+// One sample of a call's bright strokes, for a call drawn inside the image: where its
+// stroke starts from the drawing's start (y negated), and where the sample lies from there
+// in cells (the product drawReach takes, r.sc * i, or the middle of a stroke inside one
+// cell, r.dc * 0.5), so that the sample lands where drawReach puts it.
+struct Sample {
+    double ax, nay;
+    double oc, orow;
+};
+
+constexpr int SAMPLES_MOST = 512;   // a call's samples kept, at most
+
+// A call shape made ready for one image size: its bright strokes, their samples, and the
+// box their ends lie in, from the drawing's start (screen units).
+struct ReadyCall {
+    int first = -1;   // its first stroke; -1: not ready yet
+    int count = 0;
+    int firstSample = 0, samples = 0;   // samples -1: too many to keep (a large image), drawn stroke by stroke
+    double left = 0, right = 0, bottom = 0, top = 0;
+};
+
 // The bright strokes of every call shape at one image size, each shape made ready the first
 // time it is drawn.
 struct SizedShapes {
     int height = 0, width = 0;
-    std::vector<int> first;            // per ShapeTable index: its first stroke, -1 not ready yet
-    std::vector<int> count;
+    std::vector<ReadyCall> calls;      // per ShapeTable index
     std::vector<Prepared> strokes;
+    std::vector<Sample> samples;
+    std::vector<std::uint8_t> greys;   // of each sample
 };
 
-const Prepared *preparedStrokes(SizedShapes &sized, const Image &m, const CallShape &call, int *count)
+const ReadyCall &readyCall(SizedShapes &sized, const Image &m, const CallShape &call)
 {
-    int &first = sized.first[static_cast<std::size_t>(call.index)];
-    if (first < 0) {
-        first = static_cast<int>(sized.strokes.size());
+    ReadyCall &ready = sized.calls[static_cast<std::size_t>(call.index)];
+    if (ready.first < 0) {
+        ready.first = static_cast<int>(sized.strokes.size());
         double ax = 0, ay = 0;
+        bool any = false;
         for (const Stroke &s : call.shape.strokes) {
-            if (s.brightness > 0)
+            if (s.brightness > 0) {
                 sized.strokes.push_back({ax, ay, reachOf(m, s.dx, -s.dy, s.brightness)});
+                ready.left = any ? std::min({ready.left, ax, ax + s.dx}) : std::min(ax, ax + s.dx);
+                ready.right = any ? std::max({ready.right, ax, ax + s.dx}) : std::max(ax, ax + s.dx);
+                ready.bottom = any ? std::min({ready.bottom, ay, ay + s.dy}) : std::min(ay, ay + s.dy);
+                ready.top = any ? std::max({ready.top, ay, ay + s.dy}) : std::max(ay, ay + s.dy);
+                any = true;
+            }
             ax += s.dx;
             ay += s.dy;
         }
-        sized.count[static_cast<std::size_t>(call.index)] = static_cast<int>(sized.strokes.size()) - first;
+        ready.count = static_cast<int>(sized.strokes.size()) - ready.first;
+        int samples = 0;
+        for (int k = ready.first; k < ready.first + ready.count; ++k)
+            samples += std::max(sized.strokes[static_cast<std::size_t>(k)].reach.steps + 1, 1);
+        ready.firstSample = static_cast<int>(sized.samples.size());
+        ready.samples = samples <= SAMPLES_MOST ? samples : -1;
+        for (int k = ready.first; k < ready.first + ready.count && ready.samples >= 0; ++k) {
+            const Prepared &p = sized.strokes[static_cast<std::size_t>(k)];
+            const Reach &r = p.reach;
+            if (r.steps == 0) {
+                sized.samples.push_back({p.ax, -p.ay, r.dc * 0.5, r.dr * 0.5});
+                sized.greys.push_back(r.grey);
+                continue;
+            }
+            for (int i = 0; i <= r.steps; ++i) {
+                sized.samples.push_back({p.ax, -p.ay, r.sc * i, r.sr * i});
+                sized.greys.push_back(r.grey);
+            }
+        }
     }
-    *count = sized.count[static_cast<std::size_t>(call.index)];
-    return sized.strokes.data() + first;
+    return ready;
 }
 
 // The frame's words, read once: the list's LIST_WORDS and the frame number's word after
@@ -243,14 +291,47 @@ struct Beam {
     int step = 0;
 };
 
-// A known call's lines, drawn from (x, y).
+// A known call's lines, drawn from (x, y).  A call whose box lies inside the image with
+// room to spare (most of them) lights its samples, kept ready, in one loop without a test
+// each: every stroke of it would pass drawReach's test, and each sample is the same sum of
+// the same products as there, so it lands in the same cell.
 template <typename Keep>
 void drawCall(const Image &m, SizedShapes &sized, const CallShape &call, double x, double y, Keep &&keep)
 {
-    int count;
-    const Prepared *p = preparedStrokes(sized, m, call, &count);
-    for (int k = 0; k < count; ++k)
-        drawReach(m, (x + p[k].ax) * m.perX, (SCREEN_TOP - (y + p[k].ay)) * m.perY, p[k].reach, keep);
+    const ReadyCall &ready = readyCall(sized, m, call);
+    const Prepared *p = sized.strokes.data() + ready.first;
+    constexpr double ROOM = 2 * INSIDE;   // far more than the few units in the last place a sum or product moves
+    bool inside = ready.samples >= 0 && (x + ready.left) * m.perX >= ROOM &&
+                  (x + ready.right) * m.perX < m.width - ROOM && (SCREEN_TOP - (y + ready.top)) * m.perY >= ROOM &&
+                  (SCREEN_TOP - (y + ready.bottom)) * m.perY < m.height - ROOM;
+    if (!inside) {
+        for (int k = 0; k < ready.count; ++k)
+            drawReach(m, (x + p[k].ax) * m.perX, (SCREEN_TOP - (y + p[k].ay)) * m.perY, p[k].reach, keep);
+        return;
+    }
+    const Sample *q = sized.samples.data() + ready.firstSample;
+    const std::uint8_t *grey = sized.greys.data() + ready.firstSample;
+    // The row: SCREEN_TOP + (-y + -ay) is SCREEN_TOP - (y + ay) to the last bit (rounding to
+    // nearest is symmetric), drawReach's r0.
+#if defined(__SSE2__)
+    // Column and row side by side in one register, each lane the operations of the loop
+    // below (the column's + 0.0 may turn -0 into 0, which lands in the same cell).
+    const __m128d start = _mm_set_pd(-y, x), top = _mm_set_pd(SCREEN_TOP, 0.0), per = _mm_set_pd(m.perY, m.perX);
+    for (int k = 0; k < ready.samples; ++k) {
+        __m128d t = _mm_add_pd(_mm_add_pd(start, _mm_loadu_pd(&q[k].ax)), top);   // x + ax, TOP - (y + ay)
+        __m128i cell = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(t, per), _mm_loadu_pd(&q[k].oc)));
+        int at = _mm_cvtsi128_si32(_mm_srli_si128(cell, 4)) * m.width + _mm_cvtsi128_si32(cell);
+        light(m.cells[at], grey[k]);
+        keep(at, grey[k]);
+    }
+#else
+    for (int k = 0; k < ready.samples; ++k) {
+        int at = static_cast<int>((SCREEN_TOP + (-y + q[k].nay)) * m.perY + q[k].orow) * m.width +
+                 static_cast<int>((x + q[k].ax) * m.perX + q[k].oc);
+        light(m.cells[at], grey[k]);
+        keep(at, grey[k]);
+    }
+#endif
 }
 
 // Runs the instruction at b.n as display::drawDisplayList does and draws what it draws.
@@ -348,13 +429,14 @@ struct Memory {
 // The memory ready for an image of m's size.
 void fitMemory(Memory &memory, const Image &m, std::size_t shapes)
 {
-    if (memory.sized.height == m.height && memory.sized.width == m.width && memory.sized.first.size() == shapes)
+    if (memory.sized.height == m.height && memory.sized.width == m.width && memory.sized.calls.size() == shapes)
         return;
     memory.sized.height = m.height;
     memory.sized.width = m.width;
-    memory.sized.first.assign(shapes, -1);
-    memory.sized.count.assign(shapes, 0);
+    memory.sized.calls.assign(shapes, ReadyCall{});
     memory.sized.strokes.clear();
+    memory.sized.samples.clear();
+    memory.sized.greys.clear();
     for (Remembered &r : memory.slots)
     {
         r.seen = 0;
