@@ -405,9 +405,15 @@ struct Lit {
 };
 
 constexpr int SIGHTINGS = 3;   // a group is remembered when met this many times
+// A remembered group keeps its slot against this many other groups met there since it was
+// last copied: without it a moving asteroid of any game that lands on the slot (the games
+// of a thread share its memory) put out the score or the copyright line of another, which
+// then had to be met three times again.
+constexpr int CREDIT = 256;
 
 struct Remembered {
     int seen = 0;                       // times a group of these words was met
+    int credit = 0;                     // other groups it still keeps its slot against (CREDIT)
     bool valid = false;                 // and cells holds what it lit
     std::vector<std::uint16_t> words;   // its words, the LABS first
     int instructions = 0;
@@ -493,6 +499,7 @@ void runGroup(const std::uint16_t *list, const Image &m, const ShapeTable &table
     Remembered &r = memory.slots[hash % REMEMBERED_SLOTS];
     bool same = r.seen > 0 && sameWords(r, list, b.n, end);
     if (same && r.valid) {
+        r.credit = CREDIT;
         for (const Lit &c : r.cells)
             light(m.cells[c.at], c.grey);
         b.x = r.x;
@@ -503,6 +510,11 @@ void runGroup(const std::uint16_t *list, const Image &m, const ShapeTable &table
         return;
     }
     int from = b.n;
+    if (!same && r.valid && --r.credit > 0) {   // the slot's group stays; this one is drawn
+        while (b.n < end)
+            runInstruction(list, m, table, memory.sized, b, Forget{});
+        return;
+    }
     if (!same) {
         r.seen = 0;
         r.valid = false;
@@ -537,6 +549,7 @@ void runGroup(const std::uint16_t *list, const Image &m, const ShapeTable &table
     r.y = b.y;
     r.scale = b.scale;
     r.valid = true;
+    r.credit = CREDIT;
 }
 
 } // namespace
