@@ -197,8 +197,18 @@ int saucerAim(const Game &g);
 int hyperspaceHighX(int random);
 int hyperspaceHighY(int random);
 
-// One even frame of drag on one axis of the ship's velocity (1/256 eighths).
-int dragged(int v);
+// One even frame of drag on one axis of the ship's velocity (1/256 eighths): a positive
+// axis loses twice its high byte and one more, a negative one gains twice the magnitude of
+// its high byte (rounded down, also below zero): about 1/128 per even frame, down to
+// exactly 0.  Inline: the ace follows a coasting ship with it every frame.
+inline int dragged(int v)
+{
+    const int hi = v >> 8;
+    return v > 0 ? v - (2 * hi + 1) : v < 0 ? v + 2 * -hi : 0;
+}
+// One even frame's change of a ship's velocity (1/256 eighths a frame): THRUST adds twice
+// the direction's components, clamped; otherwise drag.
+void thrustOrDrag(int dir, bool thrust, int *vx, int *vy);
 
 // Chance in 32 that a hyperspace jump fails with this many asteroids (explosions included).
 int hyperspaceFailChance(int asteroidCount);

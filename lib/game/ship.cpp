@@ -68,16 +68,16 @@ int hyperspaceFailChance(int count)
     return std::max(0, 8 - (count - 3) / 2);
 }
 
-// A positive axis loses twice its high byte and one more, a negative one gains twice the
-// magnitude of its high byte: about 1/128 per even frame, down to exactly 0.
-int dragged(int v)
+
+void thrustOrDrag(int dir, bool thrust, int *vx, int *vy)
 {
-    int hi = v >> 8;   // rounded down, also below zero
-    if (v > 0)
-        return v - (2 * hi + 1);
-    if (v < 0)
-        return v + 2 * -hi;
-    return 0;
+    if (thrust) {
+        *vx = std::clamp(*vx + 2 * cosOf(dir), -SHIP_MAX_SPEED, SHIP_MAX_SPEED);
+        *vy = std::clamp(*vy + 2 * sinOf(dir), -SHIP_MAX_SPEED, SHIP_MAX_SPEED);
+    } else {
+        *vx = dragged(*vx);
+        *vy = dragged(*vy);
+    }
 }
 
 // A ship at the centre, at rest, facing where the last one faced.
@@ -188,15 +188,8 @@ void steerShip(Game &g, int keys)
         s.dir = static_cast<std::uint8_t>(s.dir - TURN_STEP);
 
     s.thrusting = (keys & KEY_THRUST) != 0;
-    if (!evenFrame(g))
-        return;
-    if (s.thrusting) {
-        s.vx = std::clamp(s.vx + 2 * cosOf(s.dir), -SHIP_MAX_SPEED, SHIP_MAX_SPEED);
-        s.vy = std::clamp(s.vy + 2 * sinOf(s.dir), -SHIP_MAX_SPEED, SHIP_MAX_SPEED);
-    } else {
-        s.vx = dragged(s.vx);
-        s.vy = dragged(s.vy);
-    }
+    if (evenFrame(g))
+        thrustOrDrag(s.dir, s.thrusting, &s.vx, &s.vy);
 }
 
 // moveShip: the ship moves by the high bytes of its velocity, rounded down.
