@@ -157,35 +157,49 @@ struct TooManyTurns {
 // which no copy of the target can be met that way are left out: those in which it is
 // beyond a shot's reach, and those in which it needs more turns than the time allows.
 void earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, long long clock, int *hit,
-                     int *turns, int *turnSign)
+                     int *turns, int *turnSign, const ShipPath &ship)
 {
     for (int m = 1; m < ACE_PATH_FRAMES && m < *hit;) {
         if (m >= c.end)
             return;
-        const int tx = c.x(m), ty = c.y(m), tr = c.r(m);
+        const int tr = c.r(m);
+        int tx = c.x(m), ty = c.y(m);
         int reach = 2 * tr + 2;   // eighths
+        int reachLater = reach;    // and the most it can be in any later frame
+        double speed = c.speed;
+        if (ship.moving) {
+            // Seen from the ship: the target less the ship's drift, the shot a resting ship's
+            // to within the drag's error, the two closing by both their speeds.
+            tx = wrapNear(tx - (ship.x[m] - px), WORLD_W);
+            ty = wrapNear(ty - (ship.y[m] - py), WORLD_H);
+            reach += 2 * ship.errAt[m] + 2;
+            reachLater += 2 * ship.errAt[ACE_PATH_FRAMES] + 2;
+            speed += ship.speed;
+        }
         // Where a shot can be by frame m at the most, and the copies of the target's place
         // across the edges that lie within it.
-        double most = VECTOR * (0.75 + 0.5 * std::min(m, SHOT_FRAMES_MAX)) + reach;
+        const double flight = VECTOR * (0.75 + 0.5 * std::min(m, SHOT_FRAMES_MAX));
+        double most = flight + reach, mostLater = flight + reachLater;
         double most2 = most * most;
         int nx = wrapNear(tx - px + WORLD_W / 2, WORLD_W) - WORLD_W / 2;
         int ny = wrapNear(ty - py + WORLD_H / 2, WORLD_H) - WORLD_H / 2;
         int xs[2] = {nx, nx < 0 ? nx + WORLD_W : nx - WORLD_W};
         int ys[2] = {ny, ny < 0 ? ny + WORLD_H : ny - WORLD_H};
         // The frames after this one that no copy can be met in.
-        int quiet = framesBeyond(FAR_COPIES, most, c.speed);
+        int quiet = framesBeyond(FAR_COPIES, mostLater, speed);
         for (int ix = 0; ix < 2; ++ix)
             for (int iy = 0; iy < 2; ++iy) {
                 double dx = xs[ix], dy = ys[iy];
                 double d2 = dx * dx + dy * dy;
                 if (d2 > most2) {
                     if (quiet > 0)
-                        quiet = std::min(quiet, framesBeyond(std::sqrt(d2), most, c.speed));
+                        quiet = std::min(quiet, framesBeyond(std::sqrt(d2), mostLater, speed));
                     continue;
                 }
                 double dist = std::sqrt(d2);
                 double jr = 2 * dist / VECTOR - 1.5;
                 double jw = reach / (VECTOR / 2) + 1.5;
+                double jwLater = reachLater / (VECTOR / 2) + 1.5;
                 const int quietBefore = quiet;
                 quiet = 0;   // unless shown below
                 if (m - jr - jw > MAX_TURN_FRAMES)
@@ -207,15 +221,15 @@ void earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, 
                     int mostTurns = std::max(std::abs(lo), std::abs(hi));
                     if (mostTurns < kMin) {
                         if (quietBefore > 0)
-                            quiet = std::min(quietBefore, TooManyTurns{dist, std::fabs(rough) + 0.1, m - jr - jw,
-                                                                       static_cast<double>(m - SHOT_FRAMES_MAX), reach}
-                                                              .frames(c.speed));
+                            quiet = std::min(quietBefore, TooManyTurns{dist, std::fabs(rough) + 0.1, m - jr - jwLater,
+                                                                       static_cast<double>(m - SHOT_FRAMES_MAX), reachLater}
+                                                              .frames(speed));
                         continue;
                     }
                     if (fewestTurns > kMax) {
                         if (quietBefore > 0)
                             quiet = std::min(quietBefore,
-                                             TooFewTurns{dist, std::fabs(rough) - 0.1, m - jr + jw, reach}.frames(c.speed));
+                                             TooFewTurns{dist, std::fabs(rough) - 0.1, m - jr + jwLater, reachLater}.frames(speed));
                         continue;
                     }
                 }
@@ -232,10 +246,14 @@ void earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, 
                     if (j < 1 || j > lifeOfShot(clock + k + 1) || std::fabs(j - jr) > jw)
                         continue;
                     int sx, sy, vx, vy;
-                    shotStart(px, py, (dir + i * TURN_STEP) & 255, &sx, &sy, &vx, &vy);
+                    if (ship.moving)
+                        shotStartMoving(ship.x[k], ship.y[k], (dir + i * TURN_STEP) & 255, ship.vx[k], ship.vy[k], &sx,
+                                        &sy, &vx, &vy);
+                    else
+                        shotStart(px, py, (dir + i * TURN_STEP) & 255, &sx, &sy, &vx, &vy);
                     sx = wrapNear(sx + (j - 1) * vx, WORLD_W);
                     sy = wrapNear(sy + (j - 1) * vy, WORLD_H);
-                    if (hits(sx, sy, tx, ty, tr)) {
+                    if (hits(sx, sy, c.x(m), c.y(m), tr)) {
                         *hit = m;
                         *turns = k;
                         *turnSign = i > 0 ? 1 : i < 0 ? -1 : 0;

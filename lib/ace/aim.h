@@ -56,7 +56,10 @@ int closing(const AceCourse &c, double vx2, double vy2);
 // action for each target, with *hit the best meeting so far (a bound that prunes the
 // search).  On a meeting writes *hit = m, *turns = |i| and *turnSign (1 left, -1 right,
 // 0 none); otherwise leaves all three.  Reads nothing else.
+// A ship that moves (`ship` moving) fires from its coasting place after the turns, the
+// shot taking its velocity: the search looks from the ship (the target's place less the
+// ship's drift) and widens its windows by the drag's error.
 void earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, long long clock, int *hit,
-                     int *turns, int *turnSign);
+                     int *turns, int *turnSign, const ShipPath &ship);
 
 }  // namespace ace

@@ -10,7 +10,7 @@
 
 namespace ace {
 
-using game::MAX_SHIP_SHOTS, game::SMALL, game::TURN_STEP, game::WORLD_H, game::WORLD_W;
+using game::MAX_SHIP_SHOTS, game::SHIP_START_X, game::SHIP_START_Y, game::SMALL, game::TURN_STEP, game::WORLD_H, game::WORLD_W;
 
 namespace {
 
@@ -32,23 +32,32 @@ struct Aim {
     double cost = 1e18;
 };
 
+// Back to the middle: the place the ship would coast to is near enough within HOME_NEAR
+// eighths of where ships appear; the ship thrusts when it faces within HOME_FACE steps of
+// the way there, and turns for it only when that place is farther than HOME_FAR.
+constexpr int HOME_NEAR = 40 * 8;
+constexpr int HOME_FAR = 96 * 8;
+constexpr int HOME_FACE = 16;
+
 }  // namespace
 
 // The threats: every asteroid and the saucer as a target with its course, and the first
-// frame (1..THREAT_HORIZON) in which it would hit the ship at (px, py), 0 for none.
+// frame (1..THREAT_HORIZON) in which it would hit the ship on its coasting course, 0 for
+// none.
 // Frames in which it cannot come near are left out.  Reads tr; writes f's targets,
 // courses and count.
-static void listTargets(const AceTracks &tr, int px, int py, Field *f)
+static void listTargets(const AceTracks &tr, const ShipPath &ship, Field *f)
 {
+    const int shipClose2x = 2 * ship.vx[0], shipClose2y = 2 * ship.vy[0];
     const AceTrack *rocks = currentRocks(tr);
     for (int i = 0; i < tr.rockCount; ++i) {
         const AceTrack &r = rocks[i];
         AceTarget t{r.x, r.y, r.vx, r.vy, r.spread, r.vspread, SHOT_VS_ROCK[r.size], 0, 0, false, i};
         const AceCourse &c = f->courses[f->count] = courseOf(t);
-        const int close = closing(c, 0, 0);
+        const int close = std::max(closing(c, 0, 0), closing(c, shipClose2x, shipClose2y));
         const int reach = 2 * (SHIP_VS_ROCK[r.size] + 8 + c.unsure(THREAT_HORIZON)) + 1;
         for (int m = 1; m <= THREAT_HORIZON;) {
-            int tx = c.x(m), ty = c.y(m);
+            int tx = c.x(m), ty = c.y(m), px = ship.x[m], py = ship.y[m];
             if (hits(px, py, tx, ty, SHIP_VS_ROCK[r.size] + 8 + c.unsure(m))) {
                 t.threat = m;
                 break;
@@ -61,10 +70,10 @@ static void listTargets(const AceTracks &tr, int px, int py, Field *f)
         const AceTrack &u = tr.saucerTrack;
         AceTarget t{u.x, u.y, u.vx, u.vy, u.spread, u.vspread, SHOT_VS_SAUCER[u.size], 0, 0, true, -1};
         const AceCourse &c = f->courses[f->count] = courseOf(t);
-        const int close = closing(c, 0, 0);
+        const int close = std::max(closing(c, 0, 0), closing(c, shipClose2x, shipClose2y));
         const int reach = 2 * (SAUCER_VS_SHIP[u.size] + 16 + c.vs2 * THREAT_HORIZON / 4) + 1;
         for (int m = 1; m <= THREAT_HORIZON && m < c.end;) {
-            int tx = c.x(m), ty = c.y(m);
+            int tx = c.x(m), ty = c.y(m), px = ship.x[m], py = ship.y[m];
             if (hits(px, py, tx, ty, SAUCER_VS_SHIP[u.size] + 16 + c.vs2 * m / 4)) {
                 t.threat = m;
                 break;
@@ -111,11 +120,12 @@ static void claimByShotsInFlight(const AceTracks &tr, long long clock, Field *f)
     }
 }
 
-// The danger that only a jump escapes: a target hits the ship at (px, py) next frame and
+// The danger that only a jump escapes: a target hits the ship next frame and
 // no shot of ours takes it first, or a saucer's shot of known velocity is on the ship next
 // frame.  Reads tr and f.
-static bool mustJump(const AceTracks &tr, int px, int py, const Field &f)
+static bool mustJump(const AceTracks &tr, const ShipPath &ship, const Field &f)
 {
+    const int px = ship.x[1], py = ship.y[1];
     for (int t = 0; t < f.count; ++t)
         if (f.targets[t].threat == 1 && !(f.claimedAt[t] > 0 && f.claimedAt[t] <= 1))
             return true;
@@ -156,11 +166,12 @@ static void weighTargets(const AceTracks &tr, Field *f)
 // it (turn k frames left or right, fire, fly j frames), its cost the target's worth plus
 // that frame.  Targets are searched by worth, nearest first among equals, each only for
 // meetings that could still beat the best found before it; a threat the shot would meet
-// too late to save the ship is passed over (the saucer never is).  Reads f, the ship at
-// (px, py) facing dir, whether a shot can leave now, and the clock.
-static Aim bestAim(const Field &f, int px, int py, int dir, bool canFire, long long clock)
+// too late to save the ship is passed over (the saucer never is).  Reads f, the ship's
+// coasting course and its direction dir, whether a shot can leave now, and the clock.
+static Aim bestAim(const Field &f, const ShipPath &ship, int dir, bool canFire, long long clock)
 {
     Aim best;
+    const int px = ship.x[0], py = ship.y[0];
     int order[SCENE_MAX_ROCKS + 1];
     double near[SCENE_MAX_ROCKS + 1];
     for (int t = 0; t < f.count; ++t) {
@@ -181,7 +192,7 @@ static Aim bestAim(const Field &f, int px, int py, int dir, bool canFire, long l
         if (best.target >= 0)
             hitBest = std::min(hitBest, static_cast<int>(std::ceil(best.cost - g.cost)));
         int kBest = -1, turnBest = 0;
-        earliestMeeting(f.courses[t], px, py, dir, canFire, clock, &hitBest, &kBest, &turnBest);
+        earliestMeeting(f.courses[t], px, py, dir, canFire, clock, &hitBest, &kBest, &turnBest, ship);
         if (kBest < 0)
             continue;
         if (g.threat > 0 && hitBest > g.threat && !g.saucer)
@@ -197,12 +208,12 @@ static Aim bestAim(const Field &f, int px, int py, int dir, bool canFire, long l
     return best;
 }
 
-// Fire on the way: whether a shot fired now from (px, py) in the present direction dir
+// Fire on the way: whether a shot fired now from the ship in the present direction dir
 // meets any target not taken care of within its life.  Reads f and the clock.
-static bool shotNowMeets(const Field &f, int px, int py, int dir, long long clock)
+static bool shotNowMeets(const Field &f, const ShipPath &ship, int dir, long long clock)
 {
     int sx0, sy0, vx, vy;
-    shotStart(px, py, dir, &sx0, &sy0, &vx, &vy);
+    shotStartMoving(ship.x[0], ship.y[0], dir, ship.vx[0], ship.vy[0], &sx0, &sy0, &vx, &vy);
     int life = lifeOfShot(clock + 1);
     for (int t = 0; t < f.count; ++t) {
         if (f.targets[t].cost == -1)
@@ -218,6 +229,117 @@ static bool shotNowMeets(const Field &f, int px, int py, int dir, long long cloc
         }
     }
     return false;
+}
+
+// How many frames ahead a step out of the way is planned, and how far ahead a plan must
+// keep the ship clear of rocks (shots take most of them before then).
+constexpr int DODGE_HORIZON = 72;
+constexpr int DODGE_ROCK_HORIZON = 30;
+
+// The first frame (1..horizon) in which something hits the ship on the course (x[m],
+// y[m]): a saucer's shot of known velocity while it lives, the saucer, or an asteroid that
+// no shot of ours takes before (rocks only up to DODGE_ROCK_HORIZON); 0 for none.  With
+// onlyShots, the saucer's shots alone.  Reads tr, f and the clock.
+static int firstDanger(const AceTracks &tr, const Field &f, const int *x, const int *y, int horizon, long long clock,
+                       bool onlyShots)
+{
+    int first = 0;
+    for (int i = 0; i < tr.shotCount; ++i) {
+        const AceShot &sh = tr.shots[i];
+        if (sh.mine || !sh.velocityKnown)
+            continue;
+        const int left = std::min(horizon, sh.life - static_cast<int>(clock - sh.born));
+        for (int m = 1; m <= left && (first == 0 || m < first); ++m) {
+            int sx = wrap(roundHalfAway(sh.x + sh.vx * m), WORLD_W);
+            int sy = wrap(roundHalfAway(sh.y + sh.vy * m), WORLD_H);
+            if (hits(x[m], y[m], sx, sy, SHOT_VS_SHIP + 8)) {
+                first = m;
+                break;
+            }
+        }
+    }
+    if (onlyShots)
+        return first;
+    for (int t = 0; t < f.count; ++t) {
+        const AceTarget &g = f.targets[t];
+        const AceCourse &c = f.courses[t];
+        const int end = std::min(g.saucer ? horizon : std::min(horizon, DODGE_ROCK_HORIZON), c.end - 1);
+        for (int m = 1; m <= end && (first == 0 || m < first); ++m) {
+            if (f.claimedAt[t] > 0 && f.claimedAt[t] <= m)
+                break;
+            const int r = g.saucer ? SAUCER_VS_SHIP[tr.saucerTrack.size] + 16 + c.vs2 * m / 4
+                                   : SHIP_VS_ROCK[currentRocks(tr)[g.index].size] + 8 + c.unsure(m);
+            if (hits(x[m], y[m], c.x(m), c.y(m), r)) {
+                first = m;
+                break;
+            }
+        }
+    }
+    return first;
+}
+
+// Step out of the way: when a saucer's shot will hit the coasting ship within
+// DODGE_HORIZON frames, the first of a few plans (turn left, right or not for n frames,
+// then thrust for T frames, then coast; by the thrust rules, from the ship's place and
+// velocity) that keeps the ship clear of everything firstDanger() sees; returns the keys of
+// its first frame, or -1 when the ship is not in danger or no plan saves it.  Reads tr, f,
+// the coasting course, the frame's number (the even frames) and the clock.
+static int dodgeKeys(const AceTracks &tr, const Field &f, const ShipPath &ship, int dir, int frame, long long clock)
+{
+    if (firstDanger(tr, f, ship.x, ship.y, DODGE_HORIZON, clock, true) == 0)
+        return -1;
+    static constexpr int TURNS[3] = {0, KEY_LEFT, KEY_RIGHT};
+    static constexpr int THRUSTS[4] = {8, 16, 32, 64};
+    int x[DODGE_HORIZON + 1], y[DODGE_HORIZON + 1];
+    for (int n = 0; n <= 24; n += 4)
+        for (int turnKey : TURNS) {
+            if ((turnKey == 0) != (n == 0))
+                continue;
+            for (int plan = 0; plan < 8; ++plan) {
+                const int thrustFrames = THRUSTS[plan & 3];
+                const bool thrustTurning = plan >= 4;   // thrust from the first frame, turning
+                if (thrustTurning && n == 0)
+                    continue;
+                int px = tr.shipX, py = tr.shipY, vx = tr.shipVx, vy = tr.shipVy, d = dir;
+                x[0] = px;
+                y[0] = py;
+                for (int m = 1; m <= DODGE_HORIZON; ++m) {
+                    if (m <= n)
+                        d = (d + (turnKey == KEY_LEFT ? TURN_STEP : -TURN_STEP)) & 255;
+                    const bool thrust = thrustTurning ? m <= n + thrustFrames : m > n && m <= n + thrustFrames;
+                    if ((frame + m) % 2 == 0)
+                        game::thrustOrDrag(d, thrust, &vx, &vy);
+                    px = wrapNear(px + (vx >> 8), WORLD_W);
+                    py = wrapNear(py + (vy >> 8), WORLD_H);
+                    x[m] = px;
+                    y[m] = py;
+                }
+                if (firstDanger(tr, f, x, y, DODGE_HORIZON, clock, false) == 0)
+                    return (n > 0 ? turnKey : 0) | (n == 0 || thrustTurning ? KEY_THRUST : 0);
+            }
+        }
+    return -1;
+}
+
+// Back to the middle after a step aside or a jump: a ship left to drift meets rocks no
+// plan foresaw.  Thrust along the way that moves the place the ship would coast to (its
+// tracks keep it) towards where ships appear, turning first when the ship faces far from
+// it; returns -1 when that place is near enough (then the ship coasts there and the aim
+// has it to itself).  Reads the ship's tracks and its direction dir.
+static int homeKeys(const AceTracks &tr, int dir)
+{
+    int ex = wrapNear(SHIP_START_X - tr.restX + WORLD_W / 2, WORLD_W) - WORLD_W / 2;
+    int ey = wrapNear(SHIP_START_Y - tr.restY + WORLD_H / 2, WORLD_H) - WORLD_H / 2;
+    const double err = std::hypot(ex, ey);
+    if (err < HOME_NEAR)
+        return -1;
+    double want = std::atan2(ey, ex) * STEPS_PER_RADIAN - dir;
+    want -= 256 * std::floor((want + 128) / 256);
+    if (std::fabs(want) <= HOME_FACE)
+        return KEY_THRUST;
+    if (err < HOME_FAR)
+        return -1;
+    return want > 0 ? KEY_LEFT : KEY_RIGHT;
 }
 
 // With nothing to shoot: the turn that faces the ship along x, where saucers come in.
@@ -237,7 +359,8 @@ int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long cloc
 {
     if (!s.ship)
         return 0;
-    const int px = tr.shipX, py = tr.shipY;
+    ShipPath ship;
+    coast(tr.shipX, tr.shipY, tr.shipVx, tr.shipVy, s.frameNumber, &ship);
     const int dir = middleDirection(tr.dirs);
     const bool fireReady = !(lastKeys & KEY_FIRE);
     int mineInFlight = 0;
@@ -247,23 +370,40 @@ int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long cloc
 
     // 1. What will hit the ship, and when.
     Field f;
-    listTargets(tr, px, py, &f);
+    listTargets(tr, ship, &f);
     // 2. What our shots in flight already take.
     claimByShotsInFlight(tr, clock, &f);
-    // 3. The jump, where nothing else saves the ship.
-    if (mustJump(tr, px, py, f))
+    // 3. A step out of a shot's way, where one saves the ship; 4. the jump, where nothing
+    // else does.
+    const int dodge = dodgeKeys(tr, f, ship, dir, s.frameNumber, clock);
+    if (dodge < 0 && mustJump(tr, ship, f))
         return KEY_HYPERSPACE;
-    // 4. What each target is worth, and 5. the best meeting over all of them.
+    // 5. What each target is worth, and 6. the best meeting over all of them.
     weighTargets(tr, &f);
-    const Aim aim = bestAim(f, px, py, dir, fireReady && mineInFlight < MAX_SHIP_SHOTS, clock);
+    const Aim aim = bestAim(f, ship, dir, fireReady && mineInFlight < MAX_SHIP_SHOTS, clock);
+    if (dodge >= 0)
+        return dodge | (aim.target >= 0 && aim.turns == 0 ? KEY_FIRE : 0);   // a shot leaves before the move
+    // 7. Back to the middle, while no saucer is there to be shot and the direction is
+    // known to the step (a thrust adds its components to the velocity), firing whatever
+    // the aim meets without a turn, or on the way.
+    const int home = tr.saucer || tr.dirs.count() != 1 ? -1 : homeKeys(tr, dir);
+    if (home >= 0) {
+        int keys = home;
+        if (aim.target >= 0 && aim.turns == 0)
+            keys |= KEY_FIRE;
+        else if ((home & (KEY_LEFT | KEY_RIGHT)) && fireReady && mineInFlight < MAX_SHIP_SHOTS &&
+                 shotNowMeets(f, ship, dir, clock))
+            keys |= KEY_FIRE;
+        return keys;
+    }
     if (aim.target < 0)
         return faceAlongX(dir);
-    // 6. Fire when no turn is needed; else turn towards the meeting, and fire on the way
+    // 8. Fire when no turn is needed; else turn towards the meeting, and fire on the way
     // at whatever a shot meets from here while another stays free for the main aim.
     if (aim.turns == 0)
         return KEY_FIRE;
     int keys = aim.sign > 0 ? KEY_LEFT : KEY_RIGHT;
-    if (fireReady && mineInFlight < MAX_SHIP_SHOTS - 1 && shotNowMeets(f, px, py, dir, clock))
+    if (fireReady && mineInFlight < MAX_SHIP_SHOTS - 1 && shotNowMeets(f, ship, dir, clock))
         keys |= KEY_FIRE;
     return keys;
 }

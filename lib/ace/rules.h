@@ -136,6 +136,78 @@ inline void shotStart(int x, int y, int d, int *sx, int *sy, int *vx, int *vy)
     *sy = wrapNear(y + SHOTS.dy[d], game::WORLD_H);
 }
 
+// The ship's course while it coasts (no thrust, no jump): its place (eighths, wrapped)
+// and the high bytes of its velocity m frames from now, by the rules' drag on even frames
+// and its motion by the high bytes.  At rest it stays where it is.
+struct ShipPath {
+    int x[ACE_PATH_FRAMES + 1], y[ACE_PATH_FRAMES + 1];
+    int vx[ACE_PATH_FRAMES + 1], vy[ACE_PATH_FRAMES + 1];   // high bytes, eighths per frame (at rest only [0])
+    bool moving;   // the high bytes are not all 0 in the frames ahead
+    int most;      // the largest high byte, either axis, in the frames ahead
+    double speed;  // eighths per frame now: the most it moves in any frame ahead
+    // The most, either axis, by which a shot fired k frames from now, m - k frames into its
+    // flight, is off the place it would have if the ship had been at rest where it will be
+    // in frame m (the drag in between): a shot of a moving ship is a resting ship's shot,
+    // seen from the ship, to within errAt[m] eighths.  It grows with m; kept only of a
+    // moving ship.
+    int errAt[ACE_PATH_FRAMES + 1];
+};
+
+// The course of a ship at (x, y) eighths with velocity (vx, vy) in 1/256 eighths, the frame
+// now numbered `frame` (its parity tells the even frames of drag).
+inline void coast(int x, int y, int vx, int vy, int frame, ShipPath *p)
+{
+    p->moving = false;
+    p->most = 0;
+    p->speed = 0;
+    if (vx >= 0 && vx < 256 && vy >= 0 && vy < 256) {
+        // No high byte, and drag keeps it so: at rest from now on (the velocities and the
+        // drag's error are read only of a moving ship).
+        std::fill(p->x, p->x + ACE_PATH_FRAMES + 1, x);
+        std::fill(p->y, p->y + ACE_PATH_FRAMES + 1, y);
+        p->vx[0] = p->vy[0] = 0;
+        return;
+    }
+    for (int m = 0; m <= ACE_PATH_FRAMES; ++m) {
+        if (m > 0) {
+            if ((frame + m) % 2 == 0) {
+                vx = game::dragged(vx);
+                vy = game::dragged(vy);
+            }
+            x = wrapNear(x + (vx >> 8), game::WORLD_W);
+            y = wrapNear(y + (vy >> 8), game::WORLD_H);
+        }
+        p->x[m] = x;
+        p->y[m] = y;
+        p->vx[m] = vx >> 8;
+        p->vy[m] = vy >> 8;
+        p->most = std::max({p->most, std::abs(vx >> 8), std::abs(vy >> 8)});
+        if ((vx >> 8) != 0 || (vy >> 8) != 0)
+            p->moving = true;
+    }
+    p->speed = std::hypot(p->vx[0], p->vy[0]);
+    // The straight line from frame k at the velocity then, against the course itself, in
+    // frame m: drag only ever brings a high byte nearer 0 (never past it), so the line
+    // from frame 0 strays the farthest, and more with every frame.
+    int ux = 0, uy = 0;
+    p->errAt[0] = 0;
+    for (int m = 1; m <= ACE_PATH_FRAMES; ++m) {
+        ux += p->vx[m];
+        uy += p->vy[m];
+        p->errAt[m] = std::max(std::abs(m * p->vx[0] - ux), std::abs(m * p->vy[0] - uy));
+    }
+}
+
+// What a shot fired in direction d by a ship at (x, y) moving (vx, vy) eighths a frame
+// (high bytes) does: its first drawn place and its velocity, the ship's added and clamped.
+inline void shotStartMoving(int x, int y, int d, int shipVx, int shipVy, int *sx, int *sy, int *vx, int *vy)
+{
+    *vx = std::clamp(shipVx + SHOTS.vx[d], -game::SHOT_MAX_SPEED, game::SHOT_MAX_SPEED);
+    *vy = std::clamp(shipVy + SHOTS.vy[d], -game::SHOT_MAX_SPEED, game::SHOT_MAX_SPEED);
+    *sx = wrapNear(x + SHOTS.dx[d] - SHOTS.vx[d] + *vx, game::WORLD_W);
+    *sy = wrapNear(y + SHOTS.dy[d] - SHOTS.vy[d] + *vy, game::WORLD_H);
+}
+
 // How many frames on from now two objects can meet at the earliest, by their places now
 // (wrapped, eighths): their distance along either axis, round the world, must come down to
 // `reach` (the most the rest of the frames may allow), and it shrinks by at most `close2`

@@ -119,7 +119,25 @@ struct NoseTable {
 };
 const NoseTable NOSES;
 
-// The ship: its place to the eighth (it never thrusts, so it sits where it appeared, and a
+// Where a ship at (x, y) eighths moving (vx, vy) 1/256 eighths a frame, the frame now
+// numbered `frame`, comes to rest if it coasts: drag on even frames, motion by the high
+// bytes (not wrapped).
+void coastsTo(int x, int y, int vx, int vy, int frame, int *rx, int *ry)
+{
+    for (int m = 1; m <= 1024 && ((vx >> 8) != 0 || (vy >> 8) != 0); ++m) {
+        if ((frame + m) % 2 == 0) {
+            vx = game::dragged(vx);
+            vy = game::dragged(vy);
+        }
+        x += vx >> 8;
+        y += vy >> 8;
+    }
+    *rx = x;
+    *ry = y;
+}
+
+// The ship: its place to the eighth (at rest it sits where it appeared; thrust and drag move it
+// by the rules, its velocity kept to the 1/256; a
 // jump keeps the low bytes), and its direction as the set of steps that fit the drawn nose
 // and every turn since.  Called first by followObjects(); reads the scene's ship, debris and
 // texts and `keys` (the turn that drove this frame); writes the ship's fields of *tr.
@@ -131,29 +149,6 @@ void trackShip(AceTracks &tr, const Scene &s, int dt, int keys)
         tr.shipSeen = false;
         return;
     }
-    int sx = s.shipX, sy = worldY(s.shipY);
-    if (tr.shipWasAway && s.shipX == SHIP_START_X / 8 && sy == SHIP_START_Y / 8) {
-        tr.shipX = SHIP_START_X;
-        tr.shipY = SHIP_START_Y;
-        tr.shipExact = true;
-    } else if (!(tr.shipX / 8 == sx && tr.shipY / 8 == sy && tr.shipExact)) {
-        // After a jump the low bytes are the old ones: one place in the drawn square fits.
-        tr.shipExact = false;
-        tr.shipX = 8 * sx + 4;
-        tr.shipY = 8 * sy + 4;
-        if (tr.lowX >= 0 && tr.lowY >= 0) {
-            for (int x = 8 * sx; x < 8 * sx + 8; ++x)
-                for (int y = 8 * sy; y < 8 * sy + 8; ++y)
-                    if ((x & 0xFF) == tr.lowX && (y & 0xFF) == tr.lowY) {
-                        tr.shipX = x;
-                        tr.shipY = y;
-                        tr.shipExact = true;
-                    }
-        }
-    }
-    tr.lowX = tr.shipX & 0xFF;
-    tr.lowY = tr.shipY & 0xFF;
-
     std::bitset<256> fit;
     for (int d = 0; d < 256; ++d)
         if (NOSES.x[d] == s.noseX && NOSES.y[d] == s.noseY)
@@ -168,6 +163,68 @@ void trackShip(AceTracks &tr, const Scene &s, int dt, int keys)
         tr.dirs = fit;
     if (tr.dirs.none())
         tr.dirs.set();
+    // Where a shot fired in this frame left from: the place and velocity before the move.
+    tr.lastX = tr.shipX;
+    tr.lastY = tr.shipY;
+    tr.lastVx = tr.shipVx >> 8;
+    tr.lastVy = tr.shipVy >> 8;
+    int sx = s.shipX, sy = worldY(s.shipY);
+    const bool moving = !tr.shipWasAway && (tr.shipVx != 0 || tr.shipVy != 0 || (keys & KEY_THRUST));
+    bool coasting = moving && !(keys & KEY_THRUST);
+    if (tr.shipWasAway && s.shipX == SHIP_START_X / 8 && sy == SHIP_START_Y / 8) {
+        tr.shipX = SHIP_START_X;
+        tr.shipY = SHIP_START_Y;
+        tr.shipVx = tr.shipVy = 0;
+        tr.shipExact = true;
+    } else if (moving) {
+        // The thrust rules, frame by frame: turn, then on even frames thrust or drag, then
+        // move by the high bytes.  The drawing checks the place to the screen unit.
+        const int d = middleDirection(tr.dirs);
+        int x = tr.shipX, y = tr.shipY;
+        for (int i = 0; i < dt; ++i) {
+            if ((s.frameNumber - dt + 1 + i) % 2 == 0)
+                game::thrustOrDrag(d, (keys & KEY_THRUST) != 0, &tr.shipVx, &tr.shipVy);
+            x = wrapNear(x + (tr.shipVx >> 8), WORLD_W);
+            y = wrapNear(y + (tr.shipVy >> 8), WORLD_H);
+        }
+        tr.shipX = x;
+        tr.shipY = y;
+        if (x / 8 != sx || y / 8 != sy) {
+            coasting = false;
+            tr.shipExact = false;
+            tr.shipX = 8 * sx + 4;
+            tr.shipY = 8 * sy + 4;
+        }
+    } else {
+        if (tr.shipWasAway)
+            tr.shipVx = tr.shipVy = 0;   // a jump lands at rest
+        if (!(tr.shipX / 8 == sx && tr.shipY / 8 == sy && tr.shipExact)) {
+            // After a jump the low bytes are the old ones: one place in the drawn square fits.
+            tr.shipExact = false;
+            tr.shipX = 8 * sx + 4;
+            tr.shipY = 8 * sy + 4;
+            if (tr.lowX >= 0 && tr.lowY >= 0) {
+                for (int x = 8 * sx; x < 8 * sx + 8; ++x)
+                    for (int y = 8 * sy; y < 8 * sy + 8; ++y)
+                        if ((x & 0xFF) == tr.lowX && (y & 0xFF) == tr.lowY) {
+                            tr.shipX = x;
+                            tr.shipY = y;
+                            tr.shipExact = true;
+                        }
+            }
+        }
+    }
+    tr.lowX = tr.shipX & 0xFF;
+    tr.lowY = tr.shipY & 0xFF;
+
+    if (tr.shipWasAway) {
+        tr.lastX = tr.shipX;
+        tr.lastY = tr.shipY;
+        tr.lastVx = tr.lastVy = 0;
+    }
+    // Coasting on as foreseen leaves the place it comes to rest where it was.
+    if (!coasting)
+        coastsTo(tr.shipX, tr.shipY, tr.shipVx, tr.shipVy, s.frameNumber, &tr.restX, &tr.restY);
     tr.shipSeen = true;
     tr.shipWasAway = false;
 }
@@ -315,6 +372,40 @@ void trackSaucer(AceTracks &tr, const Scene &s, int dt)
 // (whether FIRE went down, and the turn), the ship's place and directions and the saucer's
 // track; writes tr.shots and tr.shotCount, and narrows tr.dirs to the directions a shot of
 // ours fits when the ship's place is exact.
+int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
+
+// A shot first drawn now in the unit at (x, y) eighths: its velocity as open as the rules
+// allow until a second sight.
+AceShot newSaucerShot(int x, int y, long long clock)
+{
+    AceShot sh{};
+    sh.born = clock;
+    sh.firstX = x;
+    sh.firstY = y;
+    sh.vxLo = sh.vyLo = -game::SHOT_MAX_SPEED;
+    sh.vxHi = sh.vyHi = game::SHOT_MAX_SPEED;
+    return sh;
+}
+
+// The first sight's corner moved round the world so that the unit drawn now, n frames
+// later, at `now` eighths, lies within what the velocities [lo, hi] can have carried it.
+int unwrapFirst(int first, int now, int n, int lo, int hi, int size)
+{
+    const int mid = first + n * (lo + hi) / 2;
+    return first + size * static_cast<int>(std::lround(static_cast<double>(now - mid) / size));
+}
+
+// Narrows the whole velocities [*lo, *hi] to those that carry a place within one unit
+// (8 eighths) of the first sight's to within one unit of `moved` eighths further in n
+// frames; false when none is left.
+bool narrow(int moved, int n, int *lo, int *hi)
+{
+    *lo = std::max(*lo, ceilDiv(moved - 7, n));
+    *hi = std::min(*hi, floorDiv(moved + 7, n));
+    return *lo <= *hi;
+}
+
 void trackShots(AceTracks &tr, const Scene &s, int dt, int keys, long long clock)
 {
     bool sightUsed[SCENE_MAX_SHOTS] = {};
@@ -343,7 +434,28 @@ void trackShots(AceTracks &tr, const Scene &s, int dt, int keys, long long clock
         double ox = 8 * s.shots[best].x + 3.5, oy = 8 * worldY(s.shots[best].y) + 3.5;
         ox = unwrapNear(ox, px, WORLD_W);
         oy = unwrapNear(oy, py, WORLD_H);
-        if (!sh.velocityKnown) {
+        if (!sh.mine) {
+            // A whole velocity per axis, narrowed by every sight: n frames after the first,
+            // the drawn unit holds first + n v, each place known only to its unit.
+            const int n = static_cast<int>(clock - sh.born);
+            const int cx = static_cast<int>(std::lround(ox - 3.5)), cy = static_cast<int>(std::lround(oy - 3.5));
+            const int fx = unwrapFirst(sh.firstX, cx, n, sh.vxLo, sh.vxHi, WORLD_W);
+            const int fy = unwrapFirst(sh.firstY, cy, n, sh.vyLo, sh.vyHi, WORLD_H);
+            if (n <= 0 || !narrow(cx - fx, n, &sh.vxLo, &sh.vxHi) || !narrow(cy - fy, n, &sh.vyLo, &sh.vyHi)) {
+                sh = newSaucerShot(cx, cy, clock);   // not the shot it was taken for
+                sh.x = ox;
+                sh.y = oy;
+            } else {
+                sh.firstX = fx;
+                sh.firstY = fy;
+                sh.vx = 0.5 * (sh.vxLo + sh.vxHi);
+                sh.vy = 0.5 * (sh.vyLo + sh.vyHi);
+                sh.velocityKnown = true;
+                // Its place: the first sight's middle moved on, held to the unit drawn now.
+                sh.x = std::clamp(fx + 3.5 + n * sh.vx, static_cast<double>(cx), cx + 7.0);
+                sh.y = std::clamp(fy + 3.5 + n * sh.vy, static_cast<double>(cy), cy + 7.0);
+            }
+        } else if (!sh.velocityKnown) {
             sh.vx = (ox - sh.x) / dt;
             sh.vy = (oy - sh.y) / dt;
             sh.velocityKnown = true;
@@ -368,10 +480,9 @@ void trackShots(AceTracks &tr, const Scene &s, int dt, int keys, long long clock
     for (int k = 0; k < s.shotCount && n < SCENE_MAX_SHOTS; ++k) {
         if (sightUsed[k])
             continue;
-        AceShot sh{};
+        AceShot sh = newSaucerShot(8 * s.shots[k].x, 8 * worldY(s.shots[k].y), clock);
         sh.x = 8 * s.shots[k].x + 3.5;
         sh.y = 8 * worldY(s.shots[k].y) + 3.5;
-        sh.born = clock;
         sh.life = SHOT_FRAMES_MAX;
         if (fired && dt == 1) {
             // The direction it left with was the one before this frame's turn.
@@ -382,7 +493,7 @@ void trackShots(AceTracks &tr, const Scene &s, int dt, int keys, long long clock
                 if (!tr.dirs[(d + turn) & 255])
                     continue;
                 int sx, sy, vx, vy;
-                shotStart(tr.shipX, tr.shipY, d, &sx, &sy, &vx, &vy);
+                shotStartMoving(tr.lastX, tr.lastY, d, tr.lastVx, tr.lastVy, &sx, &sy, &vx, &vy);
                 if (sx / 8 == s.shots[k].x && sy / 8 == worldY(s.shots[k].y)) {
                     fit[(d + turn) & 255] = true;
                     bx = sx, by = sy, bvx = vx, bvy = vy;

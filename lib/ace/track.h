@@ -41,6 +41,10 @@ struct AceShot {
     bool velocityKnown;
     bool mine;
     long long born;      // the frame of our clock it was first drawn in
+    // The saucer's shots: the first drawn place (eighths, the unit's corner, unwrapped as the
+    // shot goes round) and the whole velocities per axis that every sight since allows.
+    int firstX, firstY;
+    int vxLo, vxHi, vyLo, vyHi;
     int life;            // frames it is drawn for, when mine (else an upper bound)
     bool matched;
 };
@@ -61,6 +65,10 @@ struct AceTracks {
     bool shipWasAway = true;      // gone (debris, hyperspace, new game) since it was last seen
     bool shipExact = false;       // shipX/shipY are its exact position
     int shipX = 0, shipY = 0;     // eighths
+    int shipVx = 0, shipVy = 0;   // 1/256 eighths per frame, from the thrust rules
+    int lastX = 0, lastY = 0;     // the place a shot fired this frame left from (before the move)
+    int lastVx = 0, lastVy = 0;   // and the velocity's high bytes it took
+    int restX = 0, restY = 0;     // where it comes to rest if it coasts from here (eighths, not wrapped)
     int lowX = -1, lowY = -1;     // the low bytes a jump keeps
     std::bitset<256> dirs = std::bitset<256>{}.set();   // the directions that fit
 };

@@ -4,12 +4,13 @@
 #include "game/game.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
 #include <string>
 
 using ace::AcePlayer;
 using game::Asteroid, game::EVENT_HYPERSPACE, game::EVENT_SAUCER, game::EVENT_SHIP_LOST, game::Game,
-      game::LARGE, game::MEDIUM, game::Phase, game::SMALL, game::Saucer, game::SaucerState,
+      game::LARGE, game::MEDIUM, game::Phase, game::SHIP_START_X, game::SHIP_START_Y, game::SMALL, game::Saucer, game::SaucerState,
       game::ShipState, game::Shot, game::WORLD_H, game::WORLD_W, game::addAsteroid, game::collides,
       game::cosOf, game::directionTo, game::gameDraw, game::gameInit, game::gameStep,
       game::shotRadiusAgainstAsteroid, game::sinOf;
@@ -187,6 +188,149 @@ TEST_P(AceDanger, TheShipSurvives)
 
 INSTANTIATE_TEST_SUITE_P(Cases, AceDanger, testing::ValuesIn(DANGER_CASES),
                          [](const testing::TestParamInfo<DangerCase> &info) { return std::string(info.param.name); });
+
+struct ShotCase {
+    const char *name;
+    int dx, dy;          // screen units from the ship to where the saucer's shot is
+    int vx, vy;          // eighths per frame
+    int dir;             // the ship's direction
+    bool jump;           // too close to step aside: the ace jumps
+};
+
+// A saucer's shot on course for the ship at rest in the middle, facing up or down: the two
+// directions whose drawn nose tells the step (in play its shots tell it the others).
+const ShotCase SHOT_CASES[] = {
+    {"from_the_left_facing_across", -420, 0, 63, 0, 64, false},
+    {"from_above_facing_it", 3, 420, 0, -63, 64, false},
+    {"from_above_right_facing_away", 250, 250, -45, -45, 192, false},
+    {"from_far_below_with_the_saucers_speed", -127, -500, 16, 63, 192, false},
+    {"from_close_by_jumps", 70, 0, -63, 0, 64, true},
+};
+
+class AceShotAside : public testing::TestWithParam<ShotCase> {};
+
+// Where a step aside saves the ship the ace takes it rather than the jump, follows its own
+// motion exactly (place and velocity as the model has them, every frame) and comes back
+// to the middle; where none does, it jumps.
+TEST_P(AceShotAside, StepsAsideFollowsItsMotionAndComesBack)
+{
+    const ShotCase &c = GetParam();
+    auto g = emptyField(c.dir);
+    g->saucerShots[0] = Shot{true, g->ship.x + 8 * c.dx, g->ship.y + 8 * c.dy, c.vx, c.vy, 18};
+    {
+        // Left alone, the shot hits.
+        auto idle = std::make_unique<Game>(*g);
+        bool lost = false;
+        for (int step = 0; step < 80 && !lost; ++step) {
+            gameStep(*idle, KEY_ALWAYS);
+            lost = (idle->events & EVENT_SHIP_LOST) != 0;
+        }
+        ASSERT_TRUE(lost) << "not a shot on course for the ship";
+    }
+    AcePlayer ace;
+    unsigned char packet[FRAME_SIZE];
+    gameDraw(*g, packet);
+    int keys = ace.play(packet, FRAME_SIZE);
+    bool jumped = false, thrust = false;
+    for (int step = 1; step <= 2500 && !jumped; ++step) {
+        thrust = thrust || (keys & KEY_THRUST);
+        g->waveTimer = 1000;   // the field stays empty
+        gameStep(*g, KEY_ALWAYS | keys);
+        jumped = (g->events & EVENT_HYPERSPACE) != 0;
+        ASSERT_EQ(g->events & EVENT_SHIP_LOST, 0) << "lost the ship in step " << step;
+        gameDraw(*g, packet);
+        keys = ace.play(packet, FRAME_SIZE);
+        if (!jumped) {
+            ASSERT_EQ(ace.shipX(), g->ship.x) << "step " << step;
+            ASSERT_EQ(ace.shipY(), g->ship.y) << "step " << step;
+            ASSERT_EQ(ace.tracks().shipVx, g->ship.vx) << "step " << step;
+            ASSERT_EQ(ace.tracks().shipVy, g->ship.vy) << "step " << step;
+        }
+    }
+    EXPECT_EQ(jumped, c.jump);
+    if (!c.jump) {
+        EXPECT_TRUE(thrust);
+        // Back near the middle (it turns for the way back only when it would come to rest
+        // farther than 96 units away), at rest.
+        EXPECT_LE(std::hypot(g->ship.x - SHIP_START_X, g->ship.y - SHIP_START_Y), 8 * 100);
+        EXPECT_EQ(g->ship.vx >> 8, 0);
+        EXPECT_EQ(g->ship.vy >> 8, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AceShotAside, testing::ValuesIn(SHOT_CASES),
+                         [](const testing::TestParamInfo<ShotCase> &info) { return std::string(info.param.name); });
+
+struct MovingAimCase {
+    const char *name;
+    int y;               // screen units: where a small saucer enters
+    int vx;              // eighths per frame: from the left (16) or the right (-16)
+};
+
+// Each a saucer that a shot aimed as from a ship at rest misses (the ship drifts about 2
+// eighths a frame up, and the shot with it).
+const MovingAimCase MOVING_AIM_CASES[] = {
+    {"from_the_left_above", 600, 16},
+    {"from_the_left_below", 400, 16},
+    {"from_the_right_just_below", 500, -16},
+    {"from_the_right_far_below", 200, -16},
+};
+
+class AceAimMoving : public testing::TestWithParam<MovingAimCase> {};
+
+// The ship still moving from a step aside when a saucer comes: its first shot takes the
+// ship's velocity and leaves from where the ship has coasted to, and meets the saucer.
+TEST_P(AceAimMoving, FirstShotFromAMovingShipHits)
+{
+    const MovingAimCase &c = GetParam();
+    auto g = emptyField(64);
+    g->saucerShots[0] = Shot{true, g->ship.x - 8 * 420, g->ship.y, 63, 0, 18};
+    AcePlayer ace;
+    unsigned char packet[FRAME_SIZE];
+    gameDraw(*g, packet);
+    int keys = ace.play(packet, FRAME_SIZE);
+    bool entered = false, shotChecked = false;
+    for (int step = 1; step <= 1500; ++step) {
+        const bool moving = (g->ship.vx >> 8) != 0 || (g->ship.vy >> 8) != 0;
+        // The saucer enters right after a course beat, so that it flies level for 127 frames.
+        if (!entered && moving && !g->saucerShots[0].used && (g->framesPlayed & 127) == 1) {
+            g->saucer = Saucer{};
+            g->saucer.state = SaucerState::Flying;
+            g->saucer.x = c.vx > 0 ? 8 * 10 : WORLD_W - 8 * 10;
+            g->saucer.y = (c.y - 128) * 8;
+            g->saucer.small = true;
+            g->saucer.vx = c.vx;
+            g->saucer.fireTimer = 1000;
+            entered = true;
+        }
+        const int firedBefore = g->games.back().shotsFired;
+        const int targetX = g->saucer.x, targetY = g->saucer.y;
+        g->waveTimer = 1000;   // no wave: nothing but the saucer to shoot
+        gameStep(*g, KEY_ALWAYS | keys);
+        ASSERT_EQ(g->events & (EVENT_SHIP_LOST | EVENT_HYPERSPACE), 0) << "step " << step;
+        if (entered && !shotChecked && g->games.back().shotsFired > firedBefore) {
+            ASSERT_TRUE(moving) << "the ship came to rest before the shot: not a test of a moving aim";
+            const Shot *shot = nullptr;
+            for (const Shot &sh : g->shipShots)
+                if (sh.used && sh.timer == 18)
+                    shot = &sh;
+            ASSERT_NE(shot, nullptr);
+            EXPECT_GE(framesToHit(shot->x, shot->y, shot->vx, shot->vy, targetX + c.vx, targetY, c.vx, 0, 42), 0)
+                << "the first shot at the saucer misses by the rules";
+            shotChecked = true;
+        }
+        if (g->events & EVENT_SAUCER) {
+            EXPECT_TRUE(shotChecked);
+            return;
+        }
+        gameDraw(*g, packet);
+        keys = ace.play(packet, FRAME_SIZE);
+    }
+    FAIL() << (entered ? "the saucer was never hit" : "the ship never moved when a saucer could enter");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AceAimMoving, testing::ValuesIn(MOVING_AIM_CASES),
+                         [](const testing::TestParamInfo<MovingAimCase> &info) { return std::string(info.param.name); });
 
 // Unreadable frames of every kind leave the keys as they were and count as such.
 TEST(AceFrames, UnreadableFramesAreCountedAndChangeNothing)

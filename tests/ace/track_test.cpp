@@ -257,6 +257,62 @@ TEST(AceTrack, ShipAtTheStartIsExactAndTurnsWithTheKeys)
     EXPECT_FALSE(t.dirs[0]);
 }
 
+struct SaucerShotCase {
+    const char *id;
+    int x, y, vx, vy;    // eighths, eighths a frame
+    int missed;          // a frame number whose frame never came, 0 for none
+};
+
+// A saucer's shot's velocity is any whole number up to 111 eighths a frame per axis, its
+// own aim plus the saucer's: after 16 sights it is exact, across edges and a missed frame.
+const SaucerShotCase SAUCER_SHOT_CASES[] = {
+    {"shallow_right", 8 * 100 + 5, 8 * 400 + 2, 73, -27, 0},
+    {"steep_down_left", 8 * 600 + 1, 8 * 500 + 6, -19, -70, 0},
+    {"fastest_with_the_saucer", 8 * 300, 8 * 300 + 7, 111, 16, 0},
+    {"across_the_right_edge", WORLD_W - 8 * 30, 8 * 200, 61, 13, 0},
+    {"across_the_bottom_edge", 8 * 500, 40, 9, -62, 0},
+    {"a_missed_frame", 8 * 400 + 3, 8 * 350 + 4, -47, 38, 9},
+};
+
+class AceTrackSaucerShot : public testing::TestWithParam<SaucerShotCase> {};
+
+TEST_P(AceTrackSaucerShot, VelocityComesOutExactAndThePlaceWithinItsUnit)
+{
+    const SaucerShotCase &c = GetParam();
+    AceTracks t;
+    Mover shot{c.x, c.y, c.vx, c.vy};
+    long long clock = 0;
+    int last = 0;
+    for (int f = 1; f <= 17; ++f, shot.step()) {
+        if (f == c.missed)
+            continue;
+        Scene s = emptyScene(f);
+        s.shots[s.shotCount++] = ace::SceneShot{shot.screenX(), shot.screenY()};
+        clock += f - last;
+        followObjects(&t, s, f - last, 0, clock);
+        ASSERT_EQ(t.shotCount, 1);
+        ASSERT_EQ(t.shots[0].born, 1) << "the track was lost at frame " << f;
+        if (last > 0) {
+            // Every sight keeps the true velocity among those it allows.
+            EXPECT_LE(t.shots[0].vxLo, c.vx);
+            EXPECT_GE(t.shots[0].vxHi, c.vx);
+            EXPECT_LE(t.shots[0].vyLo, c.vy);
+            EXPECT_GE(t.shots[0].vyHi, c.vy);
+        }
+        last = f;
+    }
+    const AceShot &sh = t.shots[0];
+    EXPECT_FALSE(sh.mine);
+    EXPECT_TRUE(sh.velocityKnown);
+    EXPECT_EQ(sh.vx, c.vx);
+    EXPECT_EQ(sh.vy, c.vy);
+    // The place drawn last (the mover has gone one step on since).
+    EXPECT_EQ(static_cast<int>(sh.x) / 8, ((shot.x - c.vx) % WORLD_W + WORLD_W) % WORLD_W / 8);
+    EXPECT_EQ(static_cast<int>(sh.y) / 8, ((shot.y - c.vy) % WORLD_H + WORLD_H) % WORLD_H / 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shots, AceTrackSaucerShot, testing::ValuesIn(SAUCER_SHOT_CASES), caseId);
+
 // Shots: ours is known from the frame it leaves (its place and velocity from the rules, its
 // life by the frame), and its first place narrows the ship's directions; the saucer's is
 // known by its velocity from the second sight.
