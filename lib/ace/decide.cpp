@@ -41,6 +41,15 @@ constexpr int HOME_FACE = 16;
 
 }  // namespace
 
+// The most the distance along either axis between a target on course c and the ship on
+// its coasting course can shrink in a frame (halves of an eighth): by the target's speed
+// and, while the ship moves, by the ship's (twice its velocity now: drag only slows it).
+static int closingOn(const AceCourse &c, const ShipPath &ship, int shipVx2, int shipVy2)
+{
+    const int still = closing(c, 0, 0);
+    return ship.moving ? std::max(still, closing(c, shipVx2, shipVy2)) : still;
+}
+
 // The threats: every asteroid and the saucer as a target with its course, and the first
 // frame (1..THREAT_HORIZON) in which it would hit the ship on its coasting course, 0 for
 // none.
@@ -54,7 +63,7 @@ static void listTargets(const AceTracks &tr, const ShipPath &ship, Field *f)
         const AceTrack &r = rocks[i];
         AceTarget t{r.x, r.y, r.vx, r.vy, r.spread, r.vspread, SHOT_VS_ROCK[r.size], 0, 0, false, i};
         const AceCourse &c = f->courses[f->count] = courseOf(t);
-        const int close = std::max(closing(c, 0, 0), closing(c, shipClose2x, shipClose2y));
+        const int close = closingOn(c, ship, shipClose2x, shipClose2y);
         const int reach = 2 * (SHIP_VS_ROCK[r.size] + 8 + c.unsure(THREAT_HORIZON)) + 1;
         for (int m = 1; m <= THREAT_HORIZON;) {
             int tx = c.x(m), ty = c.y(m), px = ship.x[m], py = ship.y[m];
@@ -70,7 +79,7 @@ static void listTargets(const AceTracks &tr, const ShipPath &ship, Field *f)
         const AceTrack &u = tr.saucerTrack;
         AceTarget t{u.x, u.y, u.vx, u.vy, u.spread, u.vspread, SHOT_VS_SAUCER[u.size], 0, 0, true, -1};
         const AceCourse &c = f->courses[f->count] = courseOf(t);
-        const int close = std::max(closing(c, 0, 0), closing(c, shipClose2x, shipClose2y));
+        const int close = closingOn(c, ship, shipClose2x, shipClose2y);
         const int reach = 2 * (SAUCER_VS_SHIP[u.size] + 16 + c.vs2 * THREAT_HORIZON / 4) + 1;
         for (int m = 1; m <= THREAT_HORIZON && m < c.end;) {
             int tx = c.x(m), ty = c.y(m), px = ship.x[m], py = ship.y[m];
