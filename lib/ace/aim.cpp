@@ -170,8 +170,8 @@ void earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, 
         if (ship.moving) {
             // Seen from the ship: the target less the ship's drift, the shot a resting ship's
             // to within the drag's error, the two closing by both their speeds.
-            tx = wrapNear(tx - (ship.x[m] - px), WORLD_W);
-            ty = wrapNear(ty - (ship.y[m] - py), WORLD_H);
+            tx = wrapNear(tx - (ship.x(m) - px), WORLD_W);
+            ty = wrapNear(ty - (ship.y(m) - py), WORLD_H);
             reach += 2 * ship.errAt[m] + 2;
             reachLater += 2 * ship.errAt[ACE_PATH_FRAMES] + 2;
             speed += ship.speed;
@@ -247,7 +247,7 @@ void earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, 
                         continue;
                     int sx, sy, vx, vy;
                     if (ship.moving)
-                        shotStartMoving(ship.x[k], ship.y[k], (dir + i * TURN_STEP) & 255, ship.vx[k], ship.vy[k], &sx,
+                        shotStartMoving(ship.x(k), ship.y(k), (dir + i * TURN_STEP) & 255, ship.vx(k), ship.vy(k), &sx,
                                         &sy, &vx, &vy);
                     else
                         shotStart(px, py, (dir + i * TURN_STEP) & 255, &sx, &sy, &vx, &vy);

@@ -57,7 +57,7 @@ static int closingOn(const AceCourse &c, const ShipPath &ship, int shipVx2, int 
 // courses and count.
 static void listTargets(const AceTracks &tr, const ShipPath &ship, Field *f)
 {
-    const int shipClose2x = 2 * ship.vx[0], shipClose2y = 2 * ship.vy[0];
+    const int shipClose2x = 2 * ship.vx(0), shipClose2y = 2 * ship.vy(0);
     const AceTrack *rocks = currentRocks(tr);
     for (int i = 0; i < tr.rockCount; ++i) {
         const AceTrack &r = rocks[i];
@@ -66,7 +66,7 @@ static void listTargets(const AceTracks &tr, const ShipPath &ship, Field *f)
         const int close = closingOn(c, ship, shipClose2x, shipClose2y);
         const int reach = 2 * (SHIP_VS_ROCK[r.size] + 8 + c.unsure(THREAT_HORIZON)) + 1;
         for (int m = 1; m <= THREAT_HORIZON;) {
-            int tx = c.x(m), ty = c.y(m), px = ship.x[m], py = ship.y[m];
+            int tx = c.x(m), ty = c.y(m), px = ship.x(m), py = ship.y(m);
             if (hits(px, py, tx, ty, SHIP_VS_ROCK[r.size] + 8 + c.unsure(m))) {
                 t.threat = m;
                 break;
@@ -82,7 +82,7 @@ static void listTargets(const AceTracks &tr, const ShipPath &ship, Field *f)
         const int close = closingOn(c, ship, shipClose2x, shipClose2y);
         const int reach = 2 * (SAUCER_VS_SHIP[u.size] + 16 + c.vs2 * THREAT_HORIZON / 4) + 1;
         for (int m = 1; m <= THREAT_HORIZON && m < c.end;) {
-            int tx = c.x(m), ty = c.y(m), px = ship.x[m], py = ship.y[m];
+            int tx = c.x(m), ty = c.y(m), px = ship.x(m), py = ship.y(m);
             if (hits(px, py, tx, ty, SAUCER_VS_SHIP[u.size] + 16 + c.vs2 * m / 4)) {
                 t.threat = m;
                 break;
@@ -134,7 +134,7 @@ static void claimByShotsInFlight(const AceTracks &tr, long long clock, Field *f)
 // frame.  Reads tr and f.
 static bool mustJump(const AceTracks &tr, const ShipPath &ship, const Field &f)
 {
-    const int px = ship.x[1], py = ship.y[1];
+    const int px = ship.x(1), py = ship.y(1);
     for (int t = 0; t < f.count; ++t)
         if (f.targets[t].threat == 1 && !(f.claimedAt[t] > 0 && f.claimedAt[t] <= 1))
             return true;
@@ -180,7 +180,7 @@ static void weighTargets(const AceTracks &tr, Field *f)
 static Aim bestAim(const Field &f, const ShipPath &ship, int dir, bool canFire, long long clock)
 {
     Aim best;
-    const int px = ship.x[0], py = ship.y[0];
+    const int px = ship.x(0), py = ship.y(0);
     int order[SCENE_MAX_ROCKS + 1];
     double near[SCENE_MAX_ROCKS + 1];
     for (int t = 0; t < f.count; ++t) {
@@ -222,7 +222,7 @@ static Aim bestAim(const Field &f, const ShipPath &ship, int dir, bool canFire, 
 static bool shotNowMeets(const Field &f, const ShipPath &ship, int dir, long long clock)
 {
     int sx0, sy0, vx, vy;
-    shotStartMoving(ship.x[0], ship.y[0], dir, ship.vx[0], ship.vy[0], &sx0, &sy0, &vx, &vy);
+    shotStartMoving(ship.x(0), ship.y(0), dir, ship.vx(0), ship.vy(0), &sx0, &sy0, &vx, &vy);
     int life = lifeOfShot(clock + 1);
     for (int t = 0; t < f.count; ++t) {
         if (f.targets[t].cost == -1)
@@ -245,11 +245,11 @@ static bool shotNowMeets(const Field &f, const ShipPath &ship, int dir, long lon
 constexpr int DODGE_HORIZON = 72;
 constexpr int DODGE_ROCK_HORIZON = 30;
 
-// The first frame (1..horizon) in which something hits the ship on the course (x[m],
-// y[m]): a saucer's shot of known velocity while it lives, the saucer, or an asteroid that
+// The first frame (1..horizon) in which something hits the ship on the course p: a
+// saucer's shot of known velocity while it lives, the saucer, or an asteroid that
 // no shot of ours takes before (rocks only up to DODGE_ROCK_HORIZON); 0 for none.  With
 // onlyShots, the saucer's shots alone.  Reads tr, f and the clock.
-static int firstDanger(const AceTracks &tr, const Field &f, const int *x, const int *y, int horizon, long long clock,
+static int firstDanger(const AceTracks &tr, const Field &f, const ShipPath &p, int horizon, long long clock,
                        bool onlyShots)
 {
     int first = 0;
@@ -261,7 +261,7 @@ static int firstDanger(const AceTracks &tr, const Field &f, const int *x, const 
         for (int m = 1; m <= left && (first == 0 || m < first); ++m) {
             int sx = wrap(roundHalfAway(sh.x + sh.vx * m), WORLD_W);
             int sy = wrap(roundHalfAway(sh.y + sh.vy * m), WORLD_H);
-            if (hits(x[m], y[m], sx, sy, SHOT_VS_SHIP + 8)) {
+            if (hits(p.x(m), p.y(m), sx, sy, SHOT_VS_SHIP + 8)) {
                 first = m;
                 break;
             }
@@ -278,7 +278,7 @@ static int firstDanger(const AceTracks &tr, const Field &f, const int *x, const 
                 break;
             const int r = g.saucer ? SAUCER_VS_SHIP[tr.saucerTrack.size] + 16 + c.vs2 * m / 4
                                    : SHIP_VS_ROCK[currentRocks(tr)[g.index].size] + 8 + c.unsure(m);
-            if (hits(x[m], y[m], c.x(m), c.y(m), r)) {
+            if (hits(p.x(m), p.y(m), c.x(m), c.y(m), r)) {
                 first = m;
                 break;
             }
@@ -295,11 +295,12 @@ static int firstDanger(const AceTracks &tr, const Field &f, const int *x, const 
 // the coasting course, the frame's number (the even frames) and the clock.
 static int dodgeKeys(const AceTracks &tr, const Field &f, const ShipPath &ship, int dir, int frame, long long clock)
 {
-    if (firstDanger(tr, f, ship.x, ship.y, DODGE_HORIZON, clock, true) == 0)
+    if (firstDanger(tr, f, ship, DODGE_HORIZON, clock, true) == 0)
         return -1;
     static constexpr int TURNS[3] = {0, KEY_LEFT, KEY_RIGHT};
     static constexpr int THRUSTS[4] = {8, 16, 32, 64};
-    int x[DODGE_HORIZON + 1], y[DODGE_HORIZON + 1];
+    ShipPath course;   // a plan's, as far as DODGE_HORIZON
+    course.moving = true;
     for (int n = 0; n <= 24; n += 4)
         for (int turnKey : TURNS) {
             if ((turnKey == 0) != (n == 0))
@@ -310,8 +311,8 @@ static int dodgeKeys(const AceTracks &tr, const Field &f, const ShipPath &ship, 
                 if (thrustTurning && n == 0)
                     continue;
                 int px = tr.shipX, py = tr.shipY, vx = tr.shipVx, vy = tr.shipVy, d = dir;
-                x[0] = px;
-                y[0] = py;
+                course.xs[0] = px;
+                course.ys[0] = py;
                 for (int m = 1; m <= DODGE_HORIZON; ++m) {
                     if (m <= n)
                         d = (d + (turnKey == KEY_LEFT ? TURN_STEP : -TURN_STEP)) & 255;
@@ -320,10 +321,10 @@ static int dodgeKeys(const AceTracks &tr, const Field &f, const ShipPath &ship, 
                         game::thrustOrDrag(d, thrust, &vx, &vy);
                     px = wrapNear(px + (vx >> 8), WORLD_W);
                     py = wrapNear(py + (vy >> 8), WORLD_H);
-                    x[m] = px;
-                    y[m] = py;
+                    course.xs[m] = px;
+                    course.ys[m] = py;
                 }
-                if (firstDanger(tr, f, x, y, DODGE_HORIZON, clock, false) == 0)
+                if (firstDanger(tr, f, course, DODGE_HORIZON, clock, false) == 0)
                     return (n > 0 ? turnKey : 0) | (n == 0 || thrustTurning ? KEY_THRUST : 0);
             }
         }

@@ -138,10 +138,11 @@ inline void shotStart(int x, int y, int d, int *sx, int *sy, int *vx, int *vy)
 
 // The ship's course while it coasts (no thrust, no jump): its place (eighths, wrapped)
 // and the high bytes of its velocity m frames from now, by the rules' drag on even frames
-// and its motion by the high bytes.  At rest it stays where it is.
+// and its motion by the high bytes.  At rest it stays where it is, and only frame 0 is
+// kept: x(m) and the others read the course of either.
 struct ShipPath {
-    int x[ACE_PATH_FRAMES + 1], y[ACE_PATH_FRAMES + 1];
-    int vx[ACE_PATH_FRAMES + 1], vy[ACE_PATH_FRAMES + 1];   // high bytes, eighths per frame (at rest only [0])
+    int xs[ACE_PATH_FRAMES + 1], ys[ACE_PATH_FRAMES + 1];
+    int vxs[ACE_PATH_FRAMES + 1], vys[ACE_PATH_FRAMES + 1];   // high bytes, eighths per frame
     bool moving;   // the high bytes are not all 0 in the frames ahead
     int most;      // the largest high byte, either axis, in the frames ahead
     double speed;  // eighths per frame now: the most it moves in any frame ahead
@@ -151,6 +152,11 @@ struct ShipPath {
     // seen from the ship, to within errAt[m] eighths.  It grows with m; kept only of a
     // moving ship.
     int errAt[ACE_PATH_FRAMES + 1];
+
+    int x(int m) const { return xs[moving ? m : 0]; }
+    int y(int m) const { return ys[moving ? m : 0]; }
+    int vx(int m) const { return vxs[moving ? m : 0]; }
+    int vy(int m) const { return vys[moving ? m : 0]; }
 };
 
 // The course of a ship at (x, y) eighths with velocity (vx, vy) in 1/256 eighths, the frame
@@ -160,41 +166,41 @@ inline void coast(int x, int y, int vx, int vy, int frame, ShipPath *p)
     p->moving = false;
     p->most = 0;
     p->speed = 0;
-    if (vx >= 0 && vx < 256 && vy >= 0 && vy < 256) {
-        // No high byte, and drag keeps it so: at rest from now on (the velocities and the
-        // drag's error are read only of a moving ship).
-        std::fill(p->x, p->x + ACE_PATH_FRAMES + 1, x);
-        std::fill(p->y, p->y + ACE_PATH_FRAMES + 1, y);
-        p->vx[0] = p->vy[0] = 0;
-        return;
+    p->xs[0] = x;
+    p->ys[0] = y;
+    p->vxs[0] = vx >> 8;
+    p->vys[0] = vy >> 8;
+    if (vx >= 0 && vx < 256 && vy >= 0 && vy < 256)
+        return;   // no high byte, and drag keeps it so: at rest from now on
+    for (int m = 1; m <= ACE_PATH_FRAMES; ++m) {
+        if ((frame + m) % 2 == 0) {
+            vx = game::dragged(vx);
+            vy = game::dragged(vy);
+        }
+        x = wrapNear(x + (vx >> 8), game::WORLD_W);
+        y = wrapNear(y + (vy >> 8), game::WORLD_H);
+        p->xs[m] = x;
+        p->ys[m] = y;
+        p->vxs[m] = vx >> 8;
+        p->vys[m] = vy >> 8;
     }
     for (int m = 0; m <= ACE_PATH_FRAMES; ++m) {
-        if (m > 0) {
-            if ((frame + m) % 2 == 0) {
-                vx = game::dragged(vx);
-                vy = game::dragged(vy);
-            }
-            x = wrapNear(x + (vx >> 8), game::WORLD_W);
-            y = wrapNear(y + (vy >> 8), game::WORLD_H);
-        }
-        p->x[m] = x;
-        p->y[m] = y;
-        p->vx[m] = vx >> 8;
-        p->vy[m] = vy >> 8;
-        p->most = std::max({p->most, std::abs(vx >> 8), std::abs(vy >> 8)});
-        if ((vx >> 8) != 0 || (vy >> 8) != 0)
+        p->most = std::max({p->most, std::abs(p->vxs[m]), std::abs(p->vys[m])});
+        if (p->vxs[m] != 0 || p->vys[m] != 0)
             p->moving = true;
     }
-    p->speed = std::hypot(p->vx[0], p->vy[0]);
+    if (!p->moving)
+        return;
+    p->speed = std::hypot(p->vxs[0], p->vys[0]);
     // The straight line from frame k at the velocity then, against the course itself, in
     // frame m: drag only ever brings a high byte nearer 0 (never past it), so the line
     // from frame 0 strays the farthest, and more with every frame.
     int ux = 0, uy = 0;
     p->errAt[0] = 0;
     for (int m = 1; m <= ACE_PATH_FRAMES; ++m) {
-        ux += p->vx[m];
-        uy += p->vy[m];
-        p->errAt[m] = std::max(std::abs(m * p->vx[0] - ux), std::abs(m * p->vy[0] - uy));
+        ux += p->vxs[m];
+        uy += p->vys[m];
+        p->errAt[m] = std::max(std::abs(m * p->vxs[0] - ux), std::abs(m * p->vys[0] - uy));
     }
 }
 
