@@ -10,6 +10,7 @@
 #pragma once
 
 #include "ace/scene.h"
+#include "ace/decide.h"
 #include "ace/track.h"
 
 namespace ace {
@@ -56,6 +57,7 @@ private:
     int lastScoreShown_ = 0;      // the score's five digits in the last frame
     int scoreWraps_ = 0;          // times this game's score went past 99,990
     AceTracks tracks_;            // what it follows from frame to frame (track.h)
+    AimHint hint_;                // the last frame's choice of target (decide.h)
 };
 
 }  // namespace ace

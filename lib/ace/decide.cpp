@@ -173,11 +173,13 @@ static void weighTargets(const AceTracks &tr, Field *f)
 
 // The best target: for every one not taken care of, the earliest meeting of a shot and
 // it (turn k frames left or right, fire, fly j frames), its cost the target's worth plus
-// that frame.  Targets are searched by worth, nearest first among equals, each only for
+// that frame.  Targets are searched by worth, nearest first among equals (but the one
+// the last frame chose, found near where it was expected, first of all), each only for
 // meetings that could still beat the best found before it; a threat the shot would meet
 // too late to save the ship is passed over (the saucer never is).  Reads f, the ship's
-// coasting course and its direction dir, whether a shot can leave now, and the clock.
-static Aim bestAim(const Field &f, const ShipPath &ship, int dir, bool canFire, long long clock)
+// coasting course and its direction dir, whether a shot can leave now, and the clock;
+// rewrites *hint with the choice, where it will be next frame.
+static Aim bestAim(const Field &f, const ShipPath &ship, int dir, bool canFire, long long clock, AimHint *hint)
 {
     Aim best;
     const int px = ship.x(0), py = ship.y(0);
@@ -192,6 +194,23 @@ static Aim bestAim(const Field &f, const ShipPath &ship, int dir, bool canFire, 
     std::sort(order, order + f.count, [&](int a, int b) {
         return f.targets[a].cost != f.targets[b].cost ? f.targets[a].cost < f.targets[b].cost : near[a] < near[b];
     });
+    if (hint->valid) {
+        int found = -1;
+        double nearest = 0;
+        for (int o = 0; o < f.count; ++o) {
+            const AceTarget &g = f.targets[order[o]];
+            if (g.saucer != hint->saucer)
+                continue;
+            double d = std::fabs(unwrapNear(g.x, static_cast<double>(hint->x), WORLD_W) - hint->x) +
+                       std::fabs(unwrapNear(g.y, static_cast<double>(hint->y), WORLD_H) - hint->y);
+            if (d < 48 && (found < 0 || d < nearest)) {
+                found = o;
+                nearest = d;
+            }
+        }
+        if (found > 0)
+            std::rotate(order, order + found, order + found + 1);
+    }
     for (int o = 0; o < f.count; ++o) {
         int t = order[o];
         const AceTarget &g = f.targets[t];
@@ -213,6 +232,12 @@ static Aim bestAim(const Field &f, const ShipPath &ship, int dir, bool canFire, 
             best.turns = kBest;
             best.sign = turnBest;
         }
+    }
+    hint->valid = best.target >= 0;
+    if (hint->valid) {
+        hint->saucer = f.targets[best.target].saucer;
+        hint->x = f.courses[best.target].x(1);
+        hint->y = f.courses[best.target].y(1);
     }
     return best;
 }
@@ -365,7 +390,7 @@ static int faceAlongX(int dir)
     return 0;
 }
 
-int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long clock)
+int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long clock, AimHint *hint)
 {
     if (!s.ship)
         return 0;
@@ -390,7 +415,7 @@ int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long cloc
         return KEY_HYPERSPACE;
     // 5. What each target is worth, and 6. the best meeting over all of them.
     weighTargets(tr, &f);
-    const Aim aim = bestAim(f, ship, dir, fireReady && mineInFlight < MAX_SHIP_SHOTS, clock);
+    const Aim aim = bestAim(f, ship, dir, fireReady && mineInFlight < MAX_SHIP_SHOTS, clock, hint);
     if (dodge >= 0)
         return dodge | (aim.target >= 0 && aim.turns == 0 ? KEY_FIRE : 0);   // a shot leaves before the move
     // 7. Back to the middle, while no saucer is there to be shot and the direction is

@@ -13,11 +13,20 @@
 
 namespace ace {
 
+// The target the last frame's aim chose, where it is expected in this frame: searched
+// first, its meeting bounds the search for every other (a choice that holds from frame
+// to frame is found at once).  chooseKeys() reads and rewrites it.
+struct AimHint {
+    bool valid = false;
+    bool saucer = false;
+    int x = 0, y = 0;   // eighths
+};
+
 // The key bits (KEY_* of wire/wire.h) of the next request.  Called by AcePlayer::play()
 // once a frame, after followObjects() has brought tr up to this frame; reads tr, whether
 // the scene shows the ship, `lastKeys` (the request that drove this frame: FIRE needs a
 // release between shots) and `clock` (the frame's number on the run's clock, for the life
 // of a shot fired now).  Writes nothing; no keys while the ship is not in play.
-int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long clock);
+int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long clock, AimHint *hint);
 
 }  // namespace ace
