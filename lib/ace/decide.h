@@ -1,11 +1,13 @@
 // decide.h -- the choice of action: the keys of the next request from what the ace follows
 //
 // Every frame, in this order: what will hit the ship (each asteroid's and the saucer's
-// course against the ship, the saucer's shots one frame ahead), what our shots in flight
-// already take, a jump to hyperspace when something hits the ship next frame and no shot
-// of ours takes it first, then the aim: the saucer first (the small one before the large),
-// then whatever threatens the ship, then the asteroid met soonest; fire when no turn is
-// needed, else turn towards the meeting and fire on the way at anything a shot meets.
+// course against the ship's coasting course, the saucer's shots one frame ahead), what
+// our shots in flight already take, a step out of a saucer's shot's way with thrust, a
+// jump to hyperspace when no step saves the ship and something hits it next frame that no
+// shot of ours takes first, then the aim: the saucer first (the small one before the
+// large), then whatever threatens the ship, then the asteroid met soonest; back to the
+// middle with thrust while no saucer is there; fire when no turn is needed, else turn
+// towards the meeting and fire on the way at anything a shot meets.
 #pragma once
 
 #include "ace/scene.h"
