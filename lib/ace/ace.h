@@ -2,15 +2,16 @@
 //
 // One AcePlayer plays one run.  Each call reads a frame (readScene), follows every object
 // from frame to frame down to the eighth of a screen unit and its whole-number velocity
-// (the rules allow no other), keeps the ship's direction as the set of the 256 steps that
-// fit everything drawn and done so far, and decides the keys of the next request: shoot
-// where a shot and its target meet, turn to the next such meeting, jump to hyperspace when
-// nothing else saves the ship.  The saucer comes first, then whatever is on course for the
+// (the rules allow no other), follows its own ship's motion by the thrust rules, keeps the
+// ship's direction as the set of the 256 steps that fit everything drawn and done so far,
+// and decides the keys of the next request: shoot where a shot and its target meet, turn
+// to the next such meeting, step out of a saucer's shot's way, jump to hyperspace when
+// nothing else saves the ship, and go back to the middle after.  The saucer comes first, then whatever is on course for the
 // ship, then the asteroid met soonest.  It keeps all its state in the object.
 #pragma once
 
-#include "ace/scene.h"
 #include "ace/decide.h"
+#include "ace/scene.h"
 #include "ace/track.h"
 
 namespace ace {
