@@ -6,6 +6,8 @@ viewer's general walk, so that a faster way to read or draw a frame must give th
 bytes.  A change here is a change of what a learner sees: say so in docs/python.md.
 """
 import hashlib
+import os
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -33,17 +35,34 @@ def vector_run(obs_type, image_size, num_envs=4, steps=2500, max_frames=2000, se
     return seen
 
 
+ACE_KEYS = Path(__file__).resolve().parent.parent / "data" / "ace_keys_seed11.bin"
+
+
 def ace_frames(seed=11, frames=6000):
-    """The frames of a game the ace plays: later waves, saucers, many asteroids."""
+    """The frames of a game the ace played: later waves, saucers, many asteroids.
+
+    The game is replayed from the ace's recorded keys, so that the frames stay the same when
+    the ace learns to play otherwise; AST_UPDATE_GOLDEN=1 records the keys of the ace as it
+    is (then the digests below change with the frames)."""
     env = asteroids.Env(obs_type="frame", full_action_space=True, max_frames=frames)
-    ace = asteroids.Ace()
     frame, _ = env.reset(seed=seed)
+    if os.environ.get("AST_UPDATE_GOLDEN") == "1" and frames == 6000:
+        ace, keys = asteroids.Ace(), bytearray()
+        replay = asteroids.Env(obs_type="frame", full_action_space=True, max_frames=frames)
+        f, _ = replay.reset(seed=seed)
+        done = False
+        while not done:
+            keys.append(ace.act(f))
+            f, _, terminated, truncated, _ = replay.step(keys[-1])
+            done = terminated or truncated
+        ACE_KEYS.write_bytes(bytes(keys))
+    keys = ACE_KEYS.read_bytes()
     seen = [frame]
-    done = False
-    while not done:
-        frame, _, terminated, truncated, _ = env.step(ace.act(frame))
+    for key in keys[:frames]:
+        frame, _, terminated, truncated, _ = env.step(key)
         seen.append(frame)
-        done = terminated or truncated
+        if terminated or truncated:
+            break
     return seen
 
 
