@@ -37,9 +37,11 @@ bool watch(std::chrono::nanoseconds bound, Ready &&ready)
 }
 
 // How long a crew thread that ran pieces of the last job watches for the next before it
-// sleeps (a step's Python side takes about a microsecond, so the next job often comes
-// within it), and how long the caller watches for the pieces a crew thread is running.
-constexpr std::chrono::nanoseconds CREW_WATCH{3000};
+// sleeps, and how long the caller watches for the pieces a crew thread is running.  Steps
+// that follow each other (a step of 64 games takes the caller about 15 microseconds, its
+// Python side about one) find the crew thread awake; a program that thinks between
+// steps costs it at most 30 microseconds of watching a step.
+constexpr std::chrono::nanoseconds CREW_WATCH{30000};
 constexpr std::chrono::nanoseconds CALLER_WATCH{20000};
 
 constexpr std::uint64_t BACK_ONE = std::uint64_t{1} << 32;
