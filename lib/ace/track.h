@@ -3,9 +3,10 @@
 // Frame after frame, every asteroid and the saucer is followed down to the eighth of a
 // screen unit and its whole-number velocity (the rules allow no other): per axis, for every
 // velocity still possible, the interval of positions that every sight so far allows.  Shots
-// are followed by their places, the ace's own from the frame they leave; the ship by its
-// place (it does not thrust) and its direction as the set of the 256 steps that fit
-// everything drawn and done so far.
+// are followed by their places, the ace's own from the frame they leave, the saucer's by
+// the whole velocities every sight allows; the ship by its place and velocity (its own
+// thrusts and the drag, by the rules) and its direction as the set of the 256 steps that
+// fit everything drawn and done so far.
 #pragma once
 
 #include "ace/scene.h"
