@@ -136,10 +136,10 @@ void coastsTo(int x, int y, int vx, int vy, int frame, int *rx, int *ry)
     *ry = y;
 }
 
-// The ship: its place to the eighth (at rest it sits where it appeared; thrust and drag move it
-// by the rules, its velocity kept to the 1/256; a
-// jump keeps the low bytes), and its direction as the set of steps that fit the drawn nose
-// and every turn since.  Called first by followObjects(); reads the scene's ship, debris and
+// The ship: its place to the eighth (at rest it sits where it appeared; thrust and drag
+// move it by the rules, its velocity kept to the 1/256; a jump keeps the low bytes), the
+// place it comes to rest if it coasts, and its direction as the set of steps that fit the
+// drawn nose and every turn since.  Called first by followObjects(); reads the scene's ship, debris and
 // texts and `keys` (the turn that drove this frame); writes the ship's fields of *tr.
 void trackShip(AceTracks &tr, const Scene &s, int dt, int keys)
 {
@@ -367,11 +367,7 @@ void trackSaucer(AceTracks &tr, const Scene &s, int dt)
 }
 
 
-// Shots: ours are known from the frame they leave; the saucer's from two sights.  Called
-// last by followObjects(), after the ship and the saucer; reads the scene's shots, `keys`
-// (whether FIRE went down, and the turn), the ship's place and directions and the saucer's
-// track; writes tr.shots and tr.shotCount, and narrows tr.dirs to the directions a shot of
-// ours fits when the ship's place is exact.
+// a / b rounded down and up, for any signs.
 int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
 
@@ -406,6 +402,12 @@ bool narrow(int moved, int n, int *lo, int *hi)
     return *lo <= *hi;
 }
 
+// Shots: ours are known from the frame they leave; the saucer's by the whole velocities
+// every sight allows, an estimate from the second sight, the velocity itself after about
+// 15.  Called last by followObjects(), after the ship and the saucer; reads the scene's
+// shots, `keys` (whether FIRE went down, and the turn), the ship's place and directions
+// and the saucer's track; writes tr.shots and tr.shotCount, and narrows tr.dirs to the
+// directions a shot of ours fits when the ship's place is exact.
 void trackShots(AceTracks &tr, const Scene &s, int dt, int keys, long long clock)
 {
     bool sightUsed[SCENE_MAX_SHOTS] = {};
@@ -455,14 +457,8 @@ void trackShots(AceTracks &tr, const Scene &s, int dt, int keys, long long clock
                 sh.x = std::clamp(fx + 3.5 + n * sh.vx, static_cast<double>(cx), cx + 7.0);
                 sh.y = std::clamp(fy + 3.5 + n * sh.vy, static_cast<double>(cy), cy + 7.0);
             }
-        } else if (!sh.velocityKnown) {
-            sh.vx = (ox - sh.x) / dt;
-            sh.vy = (oy - sh.y) / dt;
-            sh.velocityKnown = true;
-            sh.x = ox;
-            sh.y = oy;
         } else {
-            // Keep the exact place while the drawing agrees with it.
+            // Ours: keep the exact place while the drawing agrees with it.
             sh.x = px;
             sh.y = py;
             if (std::floor(px / 8) != std::floor(ox / 8) || std::floor(py / 8) != std::floor(oy / 8)) {
