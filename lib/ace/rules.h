@@ -184,13 +184,10 @@ inline void coast(int x, int y, int vx, int vy, int frame, ShipPath *p)
         p->vxs[m] = vx >> 8;
         p->vys[m] = vy >> 8;
     }
-    for (int m = 0; m <= ACE_PATH_FRAMES; ++m) {
+    // Some high byte is not 0 (a negative velocity's is -1), at least in frame 0.
+    p->moving = true;
+    for (int m = 0; m <= ACE_PATH_FRAMES; ++m)
         p->most = std::max({p->most, std::abs(p->vxs[m]), std::abs(p->vys[m])});
-        if (p->vxs[m] != 0 || p->vys[m] != 0)
-            p->moving = true;
-    }
-    if (!p->moving)
-        return;
     p->speed = std::hypot(p->vxs[0], p->vys[0]);
     // The straight line from frame k at the velocity then, against the course itself, in
     // frame m: drag only ever brings a high byte nearer 0 (never past it), so the line

@@ -37,6 +37,17 @@ Scene emptyScene(int frameNumber)
     return s;
 }
 
+// Frame `frameNumber` with the ship where every ship appears, facing +x.
+Scene shipAtStart(int frameNumber)
+{
+    Scene s = emptyScene(frameNumber);
+    s.ship = true;
+    s.shipX = SHIP_START_X / 8;
+    s.shipY = SHIP_START_Y / 8 + 128;
+    shipFacing(0, &s.noseX, &s.noseY);
+    return s;
+}
+
 void addRock(Scene &s, const Mover &m, int size)
 {
     s.rocks[s.rockCount++] = SceneRock{m.screenX(), m.screenY(), size};
@@ -229,11 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Saucers, AceTrackSaucer, testing::ValuesIn(SAUCER_CASES
 TEST(AceTrack, ShipAtTheStartIsExactAndTurnsWithTheKeys)
 {
     AceTracks t;
-    Scene s = emptyScene(1);
-    s.ship = true;
-    s.shipX = SHIP_START_X / 8;
-    s.shipY = SHIP_START_Y / 8 + 128;
-    shipFacing(0, &s.noseX, &s.noseY);
+    Scene s = shipAtStart(1);
     followObjects(&t, s, 1, 0, 1);
     EXPECT_TRUE(t.shipExact);
     EXPECT_EQ(t.shipX, SHIP_START_X);
@@ -319,11 +326,7 @@ INSTANTIATE_TEST_SUITE_P(Shots, AceTrackSaucerShot, testing::ValuesIn(SAUCER_SHO
 TEST(AceTrack, OurShotIsKnownAtOnceTheSaucersFromItsSecondSight)
 {
     AceTracks t;
-    Scene s = emptyScene(1);
-    s.ship = true;
-    s.shipX = SHIP_START_X / 8;
-    s.shipY = SHIP_START_Y / 8 + 128;
-    shipFacing(0, &s.noseX, &s.noseY);
+    Scene s = shipAtStart(1);
     followObjects(&t, s, 1, 0, 1);
     const int before = static_cast<int>(t.dirs.count());
     ASSERT_GT(before, 1);

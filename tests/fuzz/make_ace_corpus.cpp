@@ -5,6 +5,7 @@
 // The ace plays seeded games of the model; at a few moments of each (a wave's start, a full
 // field, a saucer on it, the ship's debris) the next 8 frames are written as one input.
 #include "ace/ace.h"
+#include "fuzz/corpus_file.h"
 #include "game/game.h"
 
 #include <cstdio>
@@ -30,15 +31,6 @@ const Moment MOMENTS[] = {
     {21, 40}, {21, 700}, {21, 2240}, {21, 2300}, {21, 5000}, {21, 9000}, {7, 300}, {7, 3000}, {7, 12000},
 };
 
-bool write(const std::string &path, const std::vector<unsigned char> &bytes)
-{
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -62,7 +54,7 @@ int main(int argc, char **argv)
                 run.insert(run.end(), packet, packet + FRAME_SIZE);
         }
         std::string path = std::string(argv[1]) + "/seed" + std::to_string(m.seed) + "_frame" + std::to_string(m.frame);
-        if (!write(path, run)) {
+        if (!writeCorpusFile(path, run)) {
             std::fprintf(stderr, "make_ace_corpus: cannot write %s\n", path.c_str());
             return 1;
         }

@@ -4,6 +4,7 @@
 //
 // Each file is one input of frame_fuzz: one or more 1026-byte frames.  A spare byte of 1
 // makes the fuzz target trace that frame.
+#include "fuzz/corpus_file.h"
 #include "support/dvg.h"
 
 #include <cstdio>
@@ -34,12 +35,7 @@ DisplayList busy(int number, int shift)
 
 bool write(const std::string &dir, const char *name, const std::vector<unsigned char> &bytes)
 {
-    std::string path = dir + "/" + name;
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return writeCorpusFile(dir + "/" + name, bytes);
 }
 
 } // namespace
