@@ -66,44 +66,41 @@ Crew::~Crew()
 int Crew::takePieces(bool front)
 {
     int ran = 0;
+    auto threads = static_cast<std::uint32_t>(this->threads());
     std::uint64_t c = claims_.load(std::memory_order_relaxed);
     for (;;) {
         auto next = static_cast<std::uint32_t>(c), end = static_cast<std::uint32_t>(c >> 32);
         if (next >= end)
             return ran;
-        std::uint32_t p = front ? next : end - 1;
-        if (!claims_.compare_exchange_weak(c, front ? c + 1 : c - BACK_ONE, std::memory_order_acquire,
-                                           std::memory_order_relaxed))
+        std::uint32_t size = std::max((end - next) / threads, 1u);
+        std::uint64_t claimed = front ? c + size : c - size * BACK_ONE;
+        if (!claims_.compare_exchange_weak(c, claimed, std::memory_order_acquire, std::memory_order_relaxed))
             continue;
         // Claimed: the job stays until this piece is done.
-        int from = static_cast<int>(p) * piece_;
-        (*job_)(from, std::min(count_, from + piece_));
-        ++ran;
+        int from = static_cast<int>(front ? next : end - size);
+        (*job_)(from, from + static_cast<int>(size));
+        ran += static_cast<int>(size);
         if (!front) {
-            done_.fetch_add(1, std::memory_order_release);
+            done_.fetch_add(size, std::memory_order_release);
             done_.notify_one();
         }
         c = claims_.load(std::memory_order_relaxed);
     }
 }
 
-void Crew::run(int count, int piece, const std::function<void(int from, int to)> &job)
+void Crew::run(int count, const std::function<void(int from, int to)> &job)
 {
-    piece = std::max(piece, 1);
-    if (workers_.empty() || count <= piece) {
+    if (workers_.empty() || count <= 1) {
         if (count > 0)
             job(0, count);
         return;
     }
-    auto pieces = static_cast<std::uint32_t>((count + piece - 1) / piece);
     job_ = &job;
-    count_ = count;
-    piece_ = piece;
     done_.store(0, std::memory_order_relaxed);
-    claims_.store(static_cast<std::uint64_t>(pieces) << 32, std::memory_order_release);
+    claims_.store(static_cast<std::uint64_t>(count) << 32, std::memory_order_release);
     generation_.fetch_add(1, std::memory_order_release);
     generation_.notify_all();
-    std::uint32_t theirs = pieces - static_cast<std::uint32_t>(takePieces(true));
+    auto theirs = static_cast<std::uint32_t>(count - takePieces(true));
     auto finished = [&] { return done_.load(std::memory_order_acquire) >= theirs; };
     if (!watch(CALLER_WATCH, finished)) {
         for (std::uint32_t d; (d = done_.load(std::memory_order_acquire)) < theirs;)

@@ -19,31 +19,6 @@ std::uint32_t seedOf(const std::vector<std::uint32_t> &list, std::uint32_t base,
     return list[static_cast<std::size_t>(i + (k % share) * n)];
 }
 
-namespace {
-
-// Games a piece of a step: enough that claiming it costs little beside stepping them,
-// few enough that the threads end a step together.
-int pieceOf(ObsKind kind)
-{
-    switch (kind) {
-    case ObsKind::Frame:
-        return 8;
-    case ObsKind::Objects:
-        return 4;
-    case ObsKind::Pixels:
-        break;
-    }
-    return 2;
-}
-
-// One piece a thread: the benchmark's model plays each thread's share in one go.
-int shareOf(int count, int threads)
-{
-    return (count + threads - 1) / threads;
-}
-
-} // namespace
-
 GameVector::GameVector(int count, const ObsForm &form, bool fullActions, int maxFrames, bool autoreset, int threads,
                        const StepArrays &out)
     : form_(form), fullActions_(fullActions), maxFrames_(maxFrames), autoreset_(autoreset), out_(out)
@@ -51,7 +26,6 @@ GameVector::GameVector(int count, const ObsForm &form, bool fullActions, int max
     for (int i = 0; i < count; ++i)
         slots_.push_back(std::make_unique<Slot>());
     crew_ = std::make_unique<Crew>(std::max(1, std::min(threads, count)));
-    piece_ = pieceOf(form.kind);
 }
 
 void GameVector::setSeeds(std::vector<std::uint32_t> list, std::uint32_t base)
@@ -79,9 +53,7 @@ void GameVector::startGame(int i, long long k)
     s.over = false;
     gameInit(s.game, s.seed);
     gameStep(s.game, 0);
-    unsigned char packet[FRAME_SIZE];
-    gameDraw(s.game, packet);
-    observe(packet, form_, out_.obs + obsBytes(form_) * i);
+    drawObservation(i);
     out_.reward[i] = 0.0f;
     out_.terminated[i] = false;
     out_.truncated[i] = false;
@@ -94,15 +66,26 @@ void GameVector::stepGame(int i, int keys)
     Slot &s = *slots_[i];
     int before = s.game.score;
     gameStep(s.game, keys);
-    unsigned char packet[FRAME_SIZE];
-    gameDraw(s.game, packet);
-    observe(packet, form_, out_.obs + obsBytes(form_) * i);
+    drawObservation(i);
     bool newGame = (s.game.events & EVENT_NEW_GAME) != 0;
     out_.reward[i] = static_cast<float>(newGame ? s.game.score : s.game.score - before);
     out_.terminated[i] = s.game.phase == Phase::GameOver;
     out_.truncated[i] = s.game.framesPlayed >= static_cast<std::uint32_t>(maxFrames_);
     s.over = out_.terminated[i] || out_.truncated[i];
     writeInfo(i);
+}
+
+// The frame just played, observed into game i's row: the frame itself is drawn in place.
+void GameVector::drawObservation(int i)
+{
+    unsigned char *row = out_.obs + obsBytes(form_) * i;
+    if (form_.kind == ObsKind::Frame) {
+        gameDraw(slots_[i]->game, row);
+        return;
+    }
+    unsigned char packet[FRAME_SIZE];
+    gameDraw(slots_[i]->game, packet);
+    observe(packet, form_, row);
 }
 
 void GameVector::writeInfo(int i)
@@ -120,7 +103,7 @@ void GameVector::writeInfo(int i)
 
 void GameVector::reset()
 {
-    crew_->run(count(), piece_, [this](int from, int to) {
+    crew_->run(count(), [this](int from, int to) {
         for (int i = from; i < to; ++i) {
             startGame(i, 0);
             out_.autoreset[i] = false;
@@ -131,7 +114,7 @@ void GameVector::reset()
 
 void GameVector::step(const std::int64_t *actions)
 {
-    crew_->run(count(), piece_, [this, actions](int from, int to) {
+    crew_->run(count(), [this, actions](int from, int to) {
         for (int i = from; i < to; ++i) {
             Slot &s = *slots_[i];
             out_.autoreset[i] = s.over;
@@ -151,7 +134,7 @@ long long playModel(int count, int frames, int threads)
         gameInit(*games.back(), static_cast<std::uint32_t>(i + 1));
     }
     Crew crew(std::max(1, std::min(threads, count)));
-    crew.run(count, shareOf(count, crew.threads()), [&](int from, int to) {
+    crew.run(count, [&](int from, int to) {
         unsigned char packet[FRAME_SIZE];
         for (int i = from; i < to; ++i) {
             Rng random = rngSeeded(static_cast<std::uint32_t>(i + 1));
@@ -183,7 +166,7 @@ long long replayModel(int count, std::uint32_t base, const std::int64_t *actions
         p.over = false;
     };
     Crew crew(std::max(1, std::min(threads, count)));
-    crew.run(count, shareOf(count, crew.threads()), [&](int from, int to) {
+    crew.run(count, [&](int from, int to) {
         unsigned char packet[FRAME_SIZE];
         for (int i = from; i < to; ++i)
             start(i, packet);

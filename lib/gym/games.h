@@ -74,6 +74,7 @@ private:
 
     void startGame(int i, long long k);
     void stepGame(int i, int keys);
+    void drawObservation(int i);
     void writeInfo(int i);
 
     ObsForm form_;
@@ -86,7 +87,6 @@ private:
     std::uint32_t seedBase_ = 1;
     bool started_ = false;
     std::unique_ptr<Crew> crew_;
-    int piece_ = 1;   // games a piece of a step
 };
 
 // For the benchmark: count games from seeds 1.. played frames frames each with random

@@ -87,28 +87,26 @@ TEST(GameVector, OneThreadAndThreeGiveTheSameArraysEveryStep)
 }
 
 struct CrewCase {
-    int threads, count, piece;
+    int threads, count;
 };
 
 const CrewCase CREW_CASES[] = {
-    {1, 10, 3}, {2, 64, 8}, {2, 5, 8}, {2, 9, 1}, {3, 100, 7}, {4, 7, 2}, {2, 0, 4}, {3, 1, 1},
+    {1, 10}, {2, 64}, {2, 5}, {2, 2}, {3, 100}, {4, 7}, {2, 0}, {3, 1},
 };
 
-// Every job of a run: each index in exactly one piece, the pieces where they belong, all
-// of them done (and their writes seen) when run() returns; jobs one after another, as the
-// steps of a GameVector come.
+// Every job of a run: each index in exactly one piece, all of them done (and their writes
+// seen) when run() returns; jobs one after another, as the steps of a GameVector come.
 TEST(Crew, EveryIndexOnceEachJobAndDoneOnReturn)
 {
     for (const CrewCase &c : CREW_CASES) {
-        SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.count << " indices, pieces of " << c.piece);
+        SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.count << " indices");
         gym::Crew crew(c.threads);
         ASSERT_EQ(crew.threads(), c.threads);
         std::vector<int> visits(static_cast<std::size_t>(c.count));
         std::atomic<int> misplaced{0};
         for (int job = 1; job <= 300; ++job) {
-            crew.run(c.count, c.piece, [&](int from, int to) {
-                bool whole = from == 0 && to == c.count;   // one thread, or one piece's worth
-                if (!whole && (from % c.piece != 0 || to != std::min(c.count, from + c.piece)))
+            crew.run(c.count, [&](int from, int to) {
+                if (from < 0 || to > c.count || from >= to)
                     ++misplaced;
                 if (to == c.count && from > 0)   // a crew thread's first piece, slow: run() waits for it
                     std::this_thread::sleep_for(std::chrono::microseconds(20));
