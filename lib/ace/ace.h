@@ -6,8 +6,9 @@
 // ship's direction as the set of the 256 steps that fit everything drawn and done so far,
 // and decides the keys of the next request: shoot where a shot and its target meet, turn
 // to the next such meeting, step out of a saucer's shot's way, jump to hyperspace when
-// nothing else saves the ship, and go back to the middle after.  The saucer comes first, then whatever is on course for the
-// ship, then the asteroid met soonest.  It keeps all its state in the object.
+// nothing else saves the ship, and go home after (halfway across, near the bottom edge).
+// The saucer comes first, then whatever is on course for the ship, then the asteroid met
+// soonest.  It keeps all its state in the object.
 #pragma once
 
 #include "ace/decide.h"

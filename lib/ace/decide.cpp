@@ -10,7 +10,7 @@
 
 namespace ace {
 
-using game::MAX_SHIP_SHOTS, game::SHIP_START_X, game::SHIP_START_Y, game::SMALL, game::TURN_STEP, game::WORLD_H, game::WORLD_W;
+using game::MAX_SHIP_SHOTS, game::SMALL, game::TURN_STEP, game::WORLD_H, game::WORLD_W;
 
 namespace {
 
@@ -32,9 +32,9 @@ struct Aim {
     double cost = 1e18;
 };
 
-// Back to the middle: the place the ship would coast to is near enough within HOME_NEAR
-// eighths of where ships appear; the ship thrusts when it faces within HOME_FACE steps of
-// the way there, and turns for it only when that place is farther than HOME_FAR.
+// Home: the place the ship would coast to is near enough within HOME_NEAR eighths of
+// HOME_X, HOME_Y; the ship thrusts when it faces within HOME_FACE steps of the way there,
+// and turns for it only when that place is farther than HOME_FAR.
 constexpr int HOME_NEAR = 40 * 8;
 constexpr int HOME_FAR = 96 * 8;
 constexpr int HOME_FACE = 16;
@@ -356,15 +356,15 @@ static int dodgeKeys(const AceTracks &tr, const Field &f, const ShipPath &ship, 
     return -1;
 }
 
-// Back to the middle after a step aside or a jump: a ship left to drift meets rocks no
-// plan foresaw.  Thrust along the way that moves the place the ship would coast to (its
-// tracks keep it) towards where ships appear, turning first when the ship faces far from
+// Home, from where a ship appears and after a step aside or a jump: a ship left to drift
+// meets rocks no plan foresaw.  Thrust along the way that moves the place the ship would
+// coast to (its tracks keep it) towards home, turning first when the ship faces far from
 // it; returns -1 when that place is near enough (then the ship coasts there and the aim
 // has it to itself).  Reads the ship's tracks and its direction dir.
 static int homeKeys(const AceTracks &tr, int dir)
 {
-    int ex = wrapNear(SHIP_START_X - tr.restX + WORLD_W / 2, WORLD_W) - WORLD_W / 2;
-    int ey = wrapNear(SHIP_START_Y - tr.restY + WORLD_H / 2, WORLD_H) - WORLD_H / 2;
+    int ex = wrapNear(HOME_X - tr.restX + WORLD_W / 2, WORLD_W) - WORLD_W / 2;
+    int ey = wrapNear(HOME_Y - tr.restY + WORLD_H / 2, WORLD_H) - WORLD_H / 2;
     const double err = std::hypot(ex, ey);
     if (err < HOME_NEAR)
         return -1;
@@ -398,10 +398,9 @@ int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long cloc
     coast(tr.shipX, tr.shipY, tr.shipVx, tr.shipVy, s.frameNumber, &ship);
     const int dir = middleDirection(tr.dirs);
     const bool fireReady = !(lastKeys & KEY_FIRE);
-    int mineInFlight = 0;
+    int mineInFlight = 0, theirsInFlight = 0;
     for (int i = 0; i < tr.shotCount; ++i)
-        if (tr.shots[i].mine)
-            ++mineInFlight;
+        ++(tr.shots[i].mine ? mineInFlight : theirsInFlight);
 
     // 1. What will hit the ship, and when.
     Field f;
@@ -418,10 +417,11 @@ int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long cloc
     const Aim aim = bestAim(f, ship, dir, fireReady && mineInFlight < MAX_SHIP_SHOTS, clock, hint);
     if (dodge >= 0)
         return dodge | (aim.target >= 0 && aim.turns == 0 ? KEY_FIRE : 0);   // a shot leaves before the move
-    // 7. Back to the middle, while no saucer is there to be shot and the direction is
-    // known to the step (a thrust adds its components to the velocity), firing whatever
-    // the aim meets without a turn, or on the way.
-    const int home = tr.saucer || tr.dirs.count() != 1 ? -1 : homeKeys(tr, dir);
+    // 7. Home, while no saucer is there to be shot nor a shot of its in flight (the way
+    // home may run along its path) and the direction is known to the step (a thrust adds
+    // its components to the velocity), firing whatever the aim meets without a turn, or on
+    // the way.
+    const int home = tr.saucer || theirsInFlight > 0 || tr.dirs.count() != 1 ? -1 : homeKeys(tr, dir);
     if (home >= 0) {
         int keys = home;
         if (aim.target >= 0 && aim.turns == 0)

@@ -12,8 +12,16 @@
 
 #include "ace/scene.h"
 #include "ace/track.h"
+#include "game/game.h"
 
 namespace ace {
+
+// Where the ship waits between its moves (eighths): straight below where ships appear,
+// 128 units above the bottom edge, where half of each wave's asteroids come in (the other
+// half at the side edges).  On the wrapping field every other place is like any other;
+// from here a wave's shots fly a little less far than from the middle.
+constexpr int HOME_X = game::SHIP_START_X;
+constexpr int HOME_Y = 128 * 8;
 
 // The target the last frame's aim chose, where it is expected in this frame: searched
 // first, its meeting bounds the search for every other (a choice that holds from frame

@@ -19,8 +19,10 @@ namespace {
 
 constexpr int KEY_ALWAYS = 0x40;
 
-// A game in play with nothing on the field but the ship at the centre, at rest, facing dir.
-std::unique_ptr<Game> emptyField(int dir)
+// A game in play with nothing on the field but the ship, at rest, facing dir, at the
+// field's height shipY: SHIP_START_Y, where ships appear (and the ace knows a new ship's
+// place to the eighth), or ace::HOME_Y, where the ace keeps it.
+std::unique_ptr<Game> emptyField(int dir, int shipY)
 {
     auto g = std::make_unique<Game>();
     gameInit(*g, 7);
@@ -31,7 +33,17 @@ std::unique_ptr<Game> emptyField(int dir)
     g->saucerTimer = 10000;   // no saucer of its own
     g->hitTimer = 0;
     g->ship.dir = static_cast<std::uint8_t>(dir);
+    g->ship.y = shipY;
     return g;
+}
+
+// The field's y (eighths) of a place written in screen units for a ship in the middle
+// where ships appear, moved with the ship to the height shipY.  The field wraps, so
+// nothing between the ship and the place changes.
+int fieldY(int screenY, int shipY)
+{
+    static_assert(ace::HOME_X == SHIP_START_X, "the saucers come in at the side edges: only y is moved");
+    return (((screenY - 128) * 8 + shipY - SHIP_START_Y) % WORLD_H + WORLD_H) % WORLD_H;
 }
 
 // What a shot that leaves at (x, y) with (vx, vy) (eighths, as first drawn) does against a
@@ -72,8 +84,8 @@ class AceAim : public testing::TestWithParam<AimCase> {};
 TEST_P(AceAim, FirstShotLeadsTheTargetAndHitsWhenTheRulesSay)
 {
     const AimCase &c = GetParam();
-    auto g = emptyField(c.dir);
-    int tx = c.x * 8, ty = (c.y - 128) * 8;
+    auto g = emptyField(c.dir, ace::HOME_Y);
+    int tx = c.x * 8, ty = fieldY(c.y, g->ship.y);
     if (c.saucer) {
         g->saucer = Saucer{};
         g->saucer.state = SaucerState::Flying;
@@ -87,7 +99,7 @@ TEST_P(AceAim, FirstShotLeadsTheTargetAndHitsWhenTheRulesSay)
         addAsteroid(*g, c.size, tx, ty, c.vx, c.vy);
         // Four slow asteroids farther off: the ace has to pick the target among them.
         for (int i = 0; i < 4; ++i)
-            addAsteroid(*g, SMALL, 8 * (40 + 10 * i), 8 * 700, 6, 6);
+            addAsteroid(*g, SMALL, 8 * (40 + 10 * i), fieldY(828, g->ship.y), 6, 6);
     }
 
     AcePlayer ace;
@@ -164,8 +176,8 @@ class AceDanger : public testing::TestWithParam<DangerCase> {};
 TEST_P(AceDanger, TheShipSurvives)
 {
     const DangerCase &c = GetParam();
-    auto g = emptyField(c.dir);
-    addAsteroid(*g, c.size, c.x * 8, (c.y - 128) * 8, c.vx, c.vy);
+    auto g = emptyField(c.dir, ace::HOME_Y);
+    addAsteroid(*g, c.size, c.x * 8, fieldY(c.y, g->ship.y), c.vx, c.vy);
     AcePlayer ace;
     unsigned char packet[FRAME_SIZE];
     gameDraw(*g, packet);
@@ -197,7 +209,7 @@ struct ShotCase {
     bool jump;           // too close to step aside: the ace jumps
 };
 
-// A saucer's shot on course for the ship at rest in the middle, facing up or down: the two
+// A saucer's shot on course for a new ship at rest in the middle, facing up or down: the two
 // directions whose drawn nose tells the step (in play its shots tell it the others).
 const ShotCase SHOT_CASES[] = {
     {"from_the_left_facing_across", -420, 0, 63, 0, 64, false},
@@ -210,12 +222,12 @@ const ShotCase SHOT_CASES[] = {
 class AceShotAside : public testing::TestWithParam<ShotCase> {};
 
 // Where a step aside saves the ship the ace takes it rather than the jump, follows its own
-// motion exactly (place and velocity as the model has them, every frame) and comes back
-// to the middle; where none does, it jumps.
-TEST_P(AceShotAside, StepsAsideFollowsItsMotionAndComesBack)
+// motion exactly (place and velocity as the model has them, every frame) and goes home;
+// where none does, it jumps.
+TEST_P(AceShotAside, StepsAsideFollowsItsMotionAndGoesHome)
 {
     const ShotCase &c = GetParam();
-    auto g = emptyField(c.dir);
+    auto g = emptyField(c.dir, SHIP_START_Y);
     g->saucerShots[0] = Shot{true, g->ship.x + 8 * c.dx, g->ship.y + 8 * c.dy, c.vx, c.vy, 18};
     {
         // Left alone, the shot hits.
@@ -250,9 +262,9 @@ TEST_P(AceShotAside, StepsAsideFollowsItsMotionAndComesBack)
     EXPECT_EQ(jumped, c.jump);
     if (!c.jump) {
         EXPECT_TRUE(thrust);
-        // Back near the middle (it turns for the way back only when it would come to rest
-        // farther than 96 units away), at rest.
-        EXPECT_LE(std::hypot(g->ship.x - SHIP_START_X, g->ship.y - SHIP_START_Y), 8 * 100);
+        // Home, halfway across and 128 units above the bottom edge (it turns for the way
+        // only when it would come to rest farther than 96 units away), at rest.
+        EXPECT_LE(std::hypot(g->ship.x - ace::HOME_X, g->ship.y - ace::HOME_Y), 8 * 100);
         EXPECT_EQ(g->ship.vx >> 8, 0);
         EXPECT_EQ(g->ship.vy >> 8, 0);
     }
@@ -283,7 +295,7 @@ class AceAimMoving : public testing::TestWithParam<MovingAimCase> {};
 TEST_P(AceAimMoving, FirstShotFromAMovingShipHits)
 {
     const MovingAimCase &c = GetParam();
-    auto g = emptyField(64);
+    auto g = emptyField(64, SHIP_START_Y);
     g->saucerShots[0] = Shot{true, g->ship.x - 8 * 420, g->ship.y, 63, 0, 18};
     AcePlayer ace;
     unsigned char packet[FRAME_SIZE];
