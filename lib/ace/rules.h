@@ -172,33 +172,34 @@ inline void coast(int x, int y, int vx, int vy, int frame, ShipPath *p)
     p->vys[0] = vy >> 8;
     if (vx >= 0 && vx < 256 && vy >= 0 && vy < 256)
         return;   // no high byte, and drag keeps it so: at rest from now on
+    // Some high byte is not 0 (a negative velocity's is -1), at least in frame 0.
+    p->moving = true;
+    const int vx0 = vx >> 8, vy0 = vy >> 8;
+    int most = std::max(std::abs(vx0), std::abs(vy0));
+    // errAt: the straight line from frame k at the velocity then, against the course
+    // itself, in frame m: drag only ever brings a high byte nearer 0 (never past it), so
+    // the line from frame 0 strays the farthest, and more with every frame.
+    int ux = 0, uy = 0;
+    p->errAt[0] = 0;
     for (int m = 1; m <= ACE_PATH_FRAMES; ++m) {
         if ((frame + m) % 2 == 0) {
             vx = game::dragged(vx);
             vy = game::dragged(vy);
         }
-        x = wrapNear(x + (vx >> 8), game::WORLD_W);
-        y = wrapNear(y + (vy >> 8), game::WORLD_H);
+        const int hx = vx >> 8, hy = vy >> 8;
+        x = wrapNear(x + hx, game::WORLD_W);
+        y = wrapNear(y + hy, game::WORLD_H);
         p->xs[m] = x;
         p->ys[m] = y;
-        p->vxs[m] = vx >> 8;
-        p->vys[m] = vy >> 8;
+        p->vxs[m] = hx;
+        p->vys[m] = hy;
+        most = std::max({most, std::abs(hx), std::abs(hy)});
+        ux += hx;
+        uy += hy;
+        p->errAt[m] = std::max(std::abs(m * vx0 - ux), std::abs(m * vy0 - uy));
     }
-    // Some high byte is not 0 (a negative velocity's is -1), at least in frame 0.
-    p->moving = true;
-    for (int m = 0; m <= ACE_PATH_FRAMES; ++m)
-        p->most = std::max({p->most, std::abs(p->vxs[m]), std::abs(p->vys[m])});
-    p->speed = std::hypot(p->vxs[0], p->vys[0]);
-    // The straight line from frame k at the velocity then, against the course itself, in
-    // frame m: drag only ever brings a high byte nearer 0 (never past it), so the line
-    // from frame 0 strays the farthest, and more with every frame.
-    int ux = 0, uy = 0;
-    p->errAt[0] = 0;
-    for (int m = 1; m <= ACE_PATH_FRAMES; ++m) {
-        ux += p->vxs[m];
-        uy += p->vys[m];
-        p->errAt[m] = std::max(std::abs(m * p->vxs[0] - ux), std::abs(m * p->vys[0] - uy));
-    }
+    p->most = most;
+    p->speed = std::hypot(vx0, vy0);
 }
 
 // What a shot fired in direction d by a ship at (x, y) moving (vx, vy) eighths a frame
