@@ -97,8 +97,9 @@ long long playModel(int count, int frames, int threads);
 // For the benchmark, the model's side of a VectorEnv run: count games from seeds base,
 // base + 1, ... stepped and drawn `steps` times, step k playing actions[(k mod rows) *
 // count + i] (the reduced list) in game i, a finished game (game over, or maxFrames frames)
-// starting its next seed at the next step as GameVector does, every game of a thread's
-// share stepped before the next step; nothing observed.  The same frames a GameVector
+// starting its next seed at the next step as GameVector does, every game of a piece a
+// thread claims (the crew's shares, as a GameVector's) stepped before the next step;
+// nothing observed.  The same frames a GameVector
 // plays with those actions, without the observations, the arrays and the threads'
 // meeting at every step.  Returns the frames played.
 long long replayModel(int count, std::uint32_t base, const std::int64_t *actions, int rows, int steps, int maxFrames,
