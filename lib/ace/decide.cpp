@@ -434,16 +434,11 @@ int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long cloc
     if (aim.target < 0)
         return faceAlongX(dir);
     // 8. Fire when no turn is needed; else turn towards the meeting, and fire on the way
-    // at whatever a shot meets from here, while another stays free for what threatens the
-    // ship, if anything does.
+    // at whatever a shot meets from here.
     if (aim.turns == 0)
         return KEY_FIRE;
     int keys = aim.sign > 0 ? KEY_LEFT : KEY_RIGHT;
-    bool threatened = false;
-    for (int t = 0; t < f.count; ++t)
-        threatened = threatened || (f.targets[t].threat > 0 && f.targets[t].cost != -1);
-    const int spare = threatened ? 1 : 0;
-    if (fireReady && mineInFlight < MAX_SHIP_SHOTS - spare && shotNowMeets(f, ship, dir, clock))
+    if (fireReady && mineInFlight < MAX_SHIP_SHOTS && shotNowMeets(f, ship, dir, clock))
         keys |= KEY_FIRE;
     return keys;
 }
