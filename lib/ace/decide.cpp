@@ -363,8 +363,8 @@ static int dodgeKeys(const AceTracks &tr, const Field &f, const ShipPath &ship, 
 // has it to itself).  Reads the ship's tracks and its direction dir.
 static int homeKeys(const AceTracks &tr, int dir)
 {
-    int ex = wrapNear(HOME_X - tr.restX + WORLD_W / 2, WORLD_W) - WORLD_W / 2;
-    int ey = wrapNear(HOME_Y - tr.restY + WORLD_H / 2, WORLD_H) - WORLD_H / 2;
+    const int ex = unwrapNear(HOME_X, tr.restX, WORLD_W) - tr.restX;
+    const int ey = unwrapNear(HOME_Y, tr.restY, WORLD_H) - tr.restY;
     const double err = std::hypot(ex, ey);
     if (err < HOME_NEAR)
         return -1;

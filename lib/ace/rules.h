@@ -144,7 +144,6 @@ struct ShipPath {
     int xs[ACE_PATH_FRAMES + 1], ys[ACE_PATH_FRAMES + 1];
     int vxs[ACE_PATH_FRAMES + 1], vys[ACE_PATH_FRAMES + 1];   // high bytes, eighths per frame
     bool moving;   // the high bytes are not all 0 in the frames ahead
-    int most;      // the largest high byte, either axis, in the frames ahead
     double speed;  // eighths per frame now: the most it moves in any frame ahead
     // The most, either axis, by which a shot fired k frames from now, m - k frames into its
     // flight, is off the place it would have if the ship had been at rest where it will be
@@ -164,7 +163,6 @@ struct ShipPath {
 inline void coast(int x, int y, int vx, int vy, int frame, ShipPath *p)
 {
     p->moving = false;
-    p->most = 0;
     p->speed = 0;
     p->xs[0] = x;
     p->ys[0] = y;
@@ -175,7 +173,6 @@ inline void coast(int x, int y, int vx, int vy, int frame, ShipPath *p)
     // Some high byte is not 0 (a negative velocity's is -1), at least in frame 0.
     p->moving = true;
     const int vx0 = vx >> 8, vy0 = vy >> 8;
-    int most = std::max(std::abs(vx0), std::abs(vy0));
     // errAt: the straight line from frame k at the velocity then, against the course
     // itself, in frame m: drag only ever brings a high byte nearer 0 (never past it), so
     // the line from frame 0 strays the farthest, and more with every frame.
@@ -193,12 +190,10 @@ inline void coast(int x, int y, int vx, int vy, int frame, ShipPath *p)
         p->ys[m] = y;
         p->vxs[m] = hx;
         p->vys[m] = hy;
-        most = std::max({most, std::abs(hx), std::abs(hy)});
         ux += hx;
         uy += hy;
         p->errAt[m] = std::max(std::abs(m * vx0 - ux), std::abs(m * vy0 - uy));
     }
-    p->most = most;
     p->speed = std::hypot(vx0, vy0);
 }
 

@@ -68,7 +68,6 @@ int hyperspaceFailChance(int count)
     return std::max(0, 8 - (count - 3) / 2);
 }
 
-
 void thrustOrDrag(int dir, bool thrust, int *vx, int *vy)
 {
     if (thrust) {
