@@ -38,7 +38,7 @@ int AcePlayer::play(const unsigned char *frame, int length)
     counts_.bestScore = std::max(counts_.bestScore, scoreWraps_ * 100000 + scene_.score);
 
     followObjects(&tracks_, scene_, dt, keys_, clock_);
-    keys_ = chooseKeys(tracks_, scene_, keys_, clock_, &hint_);
+    keys_ = chooseKeys(tracks_, scene_, keys_, clock_, &hint_, &course_);
     if ((keys_ & KEY_FIRE) && scene_.ship)
         ++counts_.shotsFired;
     if ((keys_ & KEY_HYPERSPACE) && scene_.ship)

@@ -60,6 +60,7 @@ private:
     int scoreWraps_ = 0;          // times this game's score went past 99,990
     AceTracks tracks_;            // what it follows from frame to frame (track.h)
     AimHint hint_;                // the last frame's choice of target (decide.h)
+    ShipPath course_;             // the ship's coasting course, followed from frame to frame (rules.h)
 };
 
 }  // namespace ace

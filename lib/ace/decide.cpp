@@ -390,12 +390,12 @@ static int faceAlongX(int dir)
     return 0;
 }
 
-int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long clock, AimHint *hint)
+int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long clock, AimHint *hint, ShipPath *course)
 {
     if (!s.ship)
         return 0;
-    ShipPath ship;
-    coast(tr.shipX, tr.shipY, tr.shipVx, tr.shipVy, s.frameNumber, &ship);
+    followCourse(tr.shipX, tr.shipY, tr.shipVx, tr.shipVy, s.frameNumber, course);
+    const ShipPath &ship = *course;
     const int dir = middleDirection(tr.dirs);
     const bool fireReady = !(lastKeys & KEY_FIRE);
     int mineInFlight = 0, theirsInFlight = 0;

@@ -10,6 +10,7 @@
 // towards the meeting and fire on the way at anything a shot meets.
 #pragma once
 
+#include "ace/rules.h"
 #include "ace/scene.h"
 #include "ace/track.h"
 #include "game/game.h"
@@ -36,7 +37,8 @@ struct AimHint {
 // once a frame, after followObjects() has brought tr up to this frame; reads tr, whether
 // the scene shows the ship, `lastKeys` (the request that drove this frame: FIRE needs a
 // release between shots) and `clock` (the frame's number on the run's clock, for the life
-// of a shot fired now).  Writes nothing; no keys while the ship is not in play.
-int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long clock, AimHint *hint);
+// of a shot fired now).  Brings *course, the ship's coasting course kept from frame to
+// frame, up to this frame.  No keys while the ship is not in play.
+int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long clock, AimHint *hint, ShipPath *course);
 
 }  // namespace ace

@@ -143,8 +143,8 @@ inline void shotStart(int x, int y, int d, int *sx, int *sy, int *vx, int *vy)
 struct ShipPath {
     int xs[ACE_PATH_FRAMES + 1], ys[ACE_PATH_FRAMES + 1];
     int vxs[ACE_PATH_FRAMES + 1], vys[ACE_PATH_FRAMES + 1];   // high bytes, eighths per frame
-    bool moving;   // the high bytes are not all 0 in the frames ahead
-    double speed;  // eighths per frame now: the most it moves in any frame ahead
+    bool moving = false;   // the high bytes are not all 0 in the frames ahead
+    double speed = 0;      // eighths per frame now: the most it moves in any frame ahead
     // The most, either axis, by which a shot fired k frames from now, m - k frames into its
     // flight, is off the place it would have if the ship had been at rest where it will be
     // in frame m (the drag in between): a shot of a moving ship is a resting ship's shot,
@@ -152,11 +152,56 @@ struct ShipPath {
     // moving ship.
     int errAt[ACE_PATH_FRAMES + 1];
 
+    // What following the course to the next frame needs (followCourse()): the number of
+    // frame 0, the whole velocity (1/256 eighths) in frame 1 and in the last frame, and how
+    // far the course has strayed from the straight line along each axis in the last frame.
+    int frame = -1;
+    int vx1 = 0, vy1 = 0, vxLast = 0, vyLast = 0;
+    int strayXLast = 0, strayYLast = 0;
+
     int x(int m) const { return xs[moving ? m : 0]; }
     int y(int m) const { return ys[moving ? m : 0]; }
     int vx(int m) const { return vxs[moving ? m : 0]; }
     int vy(int m) const { return vys[moving ? m : 0]; }
 };
+
+namespace course_detail {
+
+// One frame of coasting from frame m - 1 to frame m of p: drag on even frames, then the
+// move by the high bytes.  Reads and writes the velocity (1/256 eighths); writes frame m's
+// place and high bytes.
+inline void coastFrame(ShipPath *p, int m, bool drag, int *vx, int *vy)
+{
+    if (drag) {
+        *vx = game::dragged(*vx);
+        *vy = game::dragged(*vy);
+    }
+    const int hx = *vx >> 8, hy = *vy >> 8;
+    p->xs[m] = wrapNear(p->xs[m - 1] + hx, game::WORLD_W);
+    p->ys[m] = wrapNear(p->ys[m - 1] + hy, game::WORLD_H);
+    p->vxs[m] = hx;
+    p->vys[m] = hy;
+}
+
+// errAt from the high bytes: the straight line from frame 0 at its velocity against the
+// course itself; drag only ever brings a high byte nearer 0 (never past it), so the line
+// from frame 0 strays the farthest, and more with every frame.
+inline void straying(ShipPath *p)
+{
+    const int hx0 = p->vxs[0], hy0 = p->vys[0];
+    int ex = 0, ey = 0;
+    p->errAt[0] = 0;
+    for (int m = 1; m <= ACE_PATH_FRAMES; ++m) {
+        ex += hx0 - p->vxs[m];
+        ey += hy0 - p->vys[m];
+        p->errAt[m] = std::max(std::abs(ex), std::abs(ey));
+    }
+    p->strayXLast = ex;
+    p->strayYLast = ey;
+    p->speed = std::hypot(hx0, hy0);
+}
+
+} // namespace course_detail
 
 // The course of a ship at (x, y) eighths with velocity (vx, vy) in 1/256 eighths, the frame
 // now numbered `frame` (its parity tells the even frames of drag).
@@ -164,6 +209,7 @@ inline void coast(int x, int y, int vx, int vy, int frame, ShipPath *p)
 {
     p->moving = false;
     p->speed = 0;
+    p->frame = frame;
     p->xs[0] = x;
     p->ys[0] = y;
     p->vxs[0] = vx >> 8;
@@ -172,29 +218,58 @@ inline void coast(int x, int y, int vx, int vy, int frame, ShipPath *p)
         return;   // no high byte, and drag keeps it so: at rest from now on
     // Some high byte is not 0 (a negative velocity's is -1), at least in frame 0.
     p->moving = true;
-    const int vx0 = vx >> 8, vy0 = vy >> 8;
-    // errAt: the straight line from frame k at the velocity then, against the course
-    // itself, in frame m: drag only ever brings a high byte nearer 0 (never past it), so
-    // the line from frame 0 strays the farthest, and more with every frame.
-    int ux = 0, uy = 0;
-    p->errAt[0] = 0;
-    for (int m = 1; m <= ACE_PATH_FRAMES; ++m) {
-        if ((frame + m) % 2 == 0) {
-            vx = game::dragged(vx);
-            vy = game::dragged(vy);
+    bool drag = (frame + 1) % 2 == 0;
+    for (int m = 1; m <= ACE_PATH_FRAMES; ++m, drag = !drag) {
+        course_detail::coastFrame(p, m, drag, &vx, &vy);
+        if (m == 1) {
+            p->vx1 = vx;
+            p->vy1 = vy;
         }
-        const int hx = vx >> 8, hy = vy >> 8;
-        x = wrapNear(x + hx, game::WORLD_W);
-        y = wrapNear(y + hy, game::WORLD_H);
-        p->xs[m] = x;
-        p->ys[m] = y;
-        p->vxs[m] = hx;
-        p->vys[m] = hy;
-        ux += hx;
-        uy += hy;
-        p->errAt[m] = std::max(std::abs(m * vx0 - ux), std::abs(m * vy0 - uy));
     }
-    p->speed = std::hypot(vx0, vy0);
+    p->vxLast = vx;
+    p->vyLast = vy;
+    course_detail::straying(p);
+}
+
+// The course of the ship in frame `frame`, from p, the course of the frame before: when
+// the ship is where and as fast as that course had it one frame on, its frames move up by
+// one and one more is coasted at the end; otherwise (a thrust, a frame missed, a ship
+// seen afresh) it is coasted anew.  The same course as coast() gives, at a fraction of
+// the cost while the ship drifts.
+inline void followCourse(int x, int y, int vx, int vy, int frame, ShipPath *p)
+{
+    const bool atRest = vx >= 0 && vx < 256 && vy >= 0 && vy < 256;
+    if (atRest || !p->moving || ((p->frame + 1) & 255) != (frame & 255) || x != p->xs[1] || y != p->ys[1] ||
+        vx != p->vx1 || vy != p->vy1) {
+        coast(x, y, vx, vy, frame, p);
+        return;
+    }
+    constexpr int N = ACE_PATH_FRAMES;
+    // While the high bytes of frames 0 and 1 are the same, the line from the new frame 0
+    // is the old one moved up a frame, and so is every errAt.
+    const bool sameLine = p->vxs[0] == p->vxs[1] && p->vys[0] == p->vys[1];
+    std::copy(p->xs + 1, p->xs + N + 1, p->xs);
+    std::copy(p->ys + 1, p->ys + N + 1, p->ys);
+    std::copy(p->vxs + 1, p->vxs + N + 1, p->vxs);
+    std::copy(p->vys + 1, p->vys + N + 1, p->vys);
+    p->frame = frame;
+    // The new frame 1 was the old frame 2: its velocity from the old course's next frame.
+    int wx = vx, wy = vy;
+    if ((frame + 1) % 2 == 0) {
+        wx = game::dragged(wx);
+        wy = game::dragged(wy);
+    }
+    p->vx1 = wx;
+    p->vy1 = wy;
+    course_detail::coastFrame(p, N, (frame + N) % 2 == 0, &p->vxLast, &p->vyLast);
+    if (!sameLine) {
+        course_detail::straying(p);
+        return;
+    }
+    std::copy(p->errAt + 2, p->errAt + N + 1, p->errAt + 1);
+    p->strayXLast += p->vxs[0] - p->vxs[N];
+    p->strayYLast += p->vys[0] - p->vys[N];
+    p->errAt[N] = std::max(std::abs(p->strayXLast), std::abs(p->strayYLast));
 }
 
 // What a shot fired in direction d by a ship at (x, y) moving (vx, vy) eighths a frame
