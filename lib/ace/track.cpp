@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
+#include <vector>
 
 namespace ace {
 
@@ -108,13 +111,35 @@ void copyTrack(const AceTrack &from, AceTrack *to)
 }
 
 
-// The nose the frames draw for each direction.
+// The directions whose drawn nose is at (x, y), quarter units from the ship's centre:
+// a few dozen noses, each the nose of a few directions, found by a look into a square.
 struct NoseTable {
-    int x[256], y[256];
+    static constexpr int REACH = 64;   // no nose lies farther out along either axis
+    static constexpr int SIDE = 2 * REACH + 1;
+    std::vector<std::bitset<256>> fits{1};   // fits[0]: no direction
+    std::vector<std::uint16_t> at = std::vector<std::uint16_t>(SIDE * SIDE, 0);   // into fits
+
     NoseTable()
     {
-        for (int d = 0; d < 256; ++d)
-            shipFacing(d, &x[d], &y[d]);
+        for (int d = 0; d < 256; ++d) {
+            int x, y;
+            shipFacing(d, &x, &y);
+            if (x < -REACH || x > REACH || y < -REACH || y > REACH)
+                throw std::logic_error("a ship's nose beyond the nose table's reach");
+            std::uint16_t &i = at[(x + REACH) * SIDE + y + REACH];
+            if (i == 0) {
+                i = static_cast<std::uint16_t>(fits.size());
+                fits.emplace_back();
+            }
+            fits[i][d] = true;
+        }
+    }
+
+    const std::bitset<256> &directions(int x, int y) const
+    {
+        if (x < -REACH || x > REACH || y < -REACH || y > REACH)
+            return fits[0];
+        return fits[at[(x + REACH) * SIDE + y + REACH]];
     }
 };
 const NoseTable NOSES;
@@ -149,10 +174,7 @@ void trackShip(AceTracks &tr, const Scene &s, int dt, int keys)
         tr.shipSeen = false;
         return;
     }
-    std::bitset<256> fit;
-    for (int d = 0; d < 256; ++d)
-        if (NOSES.x[d] == s.noseX && NOSES.y[d] == s.noseY)
-            fit[d] = true;
+    const std::bitset<256> &fit = NOSES.directions(s.noseX, s.noseY);
     if (tr.shipSeen && dt == 1) {
         int turn = (keys & KEY_LEFT) ? TURN_STEP : (keys & KEY_RIGHT) ? -TURN_STEP : 0;
         tr.dirs = rotated(tr.dirs, turn) & fit;
