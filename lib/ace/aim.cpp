@@ -21,7 +21,7 @@ AceCourse courseOf(const AceTarget &g)
     c.s2 = static_cast<int>(2 * g.spread);
     c.vs2 = static_cast<int>(2 * g.vspread);
     c.radius = g.radius;
-    c.speed = std::hypot(g.vx, g.vy);
+    c.speed = std::sqrt(g.vx * g.vx + g.vy * g.vy);   // exact squares: as hypot, without its care for overflow
     c.end = ACE_PATH_FRAMES;
     if (g.saucer) {
         // It leaves at the edge it flies to, and is gone from then on.

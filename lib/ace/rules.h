@@ -81,7 +81,7 @@ inline int unwrapNear(int v, int near, int size)
 inline double unwrapNear(double v, double near, int size)
 {
     double d = v - near;
-    d -= size * std::floor(d / size + 0.5);
+    d -= size * floorInt(d / size + 0.5);
     return near + d;
 }
 

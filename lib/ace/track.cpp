@@ -462,7 +462,7 @@ void trackShots(AceTracks &tr, const Scene &s, int dt, int keys, long long clock
             // A whole velocity per axis, narrowed by every sight: n frames after the first,
             // the drawn unit holds first + n v, each place known only to its unit.
             const int n = static_cast<int>(clock - sh.born);
-            const int cx = static_cast<int>(std::lround(ox - 3.5)), cy = static_cast<int>(std::lround(oy - 3.5));
+            const int cx = roundHalfAway(ox - 3.5), cy = roundHalfAway(oy - 3.5);
             const int fx = unwrapFirst(sh.firstX, cx, n, sh.vxLo, sh.vxHi, WORLD_W);
             const int fy = unwrapFirst(sh.firstY, cy, n, sh.vyLo, sh.vyHi, WORLD_H);
             if (n <= 0 || !narrow(cx - fx, n, &sh.vxLo, &sh.vxHi) || !narrow(cy - fy, n, &sh.vyLo, &sh.vyHi)) {
