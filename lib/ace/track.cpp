@@ -562,6 +562,8 @@ int middleDirection(const std::bitset<256> &dirs)
     // The middle of the fitting directions, going round from a gap.
     if (dirs.none())
         return 0;
+    if (dirs.count() == 1)
+        return firstSet(dirs);   // nearly always, once the shots have told it
     // The first d from 1 on, round to 0, that fits after one that does not.
     std::bitset<256> starts = dirs & ~rotated(dirs, 1);
     int start = starts.test(0) ? 0 : -1;
