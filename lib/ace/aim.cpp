@@ -159,6 +159,9 @@ struct TooManyTurns {
 void earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, long long clock, int *hit,
                      int *turns, int *turnSign, const ShipPath &ship)
 {
+    // The drag's error in the frames searched: errAt grows with the frame, and no frame
+    // from *hit on is searched (*hit only comes down).
+    const int errLater = ship.moving ? ship.errAt[std::clamp(*hit, 0, ACE_PATH_FRAMES)] : 0;
     for (int m = 1; m < ACE_PATH_FRAMES && m < *hit;) {
         if (m >= c.end)
             return;
@@ -173,7 +176,7 @@ void earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, 
             tx = wrapNear(tx - (ship.x(m) - px), WORLD_W);
             ty = wrapNear(ty - (ship.y(m) - py), WORLD_H);
             reach += 2 * ship.errAt[m] + 2;
-            reachLater += 2 * ship.errAt[ACE_PATH_FRAMES] + 2;
+            reachLater += 2 * errLater + 2;
             speed += ship.speed;
         }
         // Where a shot can be by frame m at the most, and the copies of the target's place
