@@ -161,7 +161,7 @@ void earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, 
 {
     // The drag's error in the frames searched: errAt grows with the frame, and no frame
     // from *hit on is searched (*hit only comes down).
-    const int errLater = ship.moving ? ship.errAt[std::clamp(*hit, 0, ACE_PATH_FRAMES)] : 0;
+    const int errLater = ship.moving ? ship.errAt(std::clamp(*hit, 0, ACE_PATH_FRAMES)) : 0;
     for (int m = 1; m < ACE_PATH_FRAMES && m < *hit;) {
         if (m >= c.end)
             return;
@@ -175,7 +175,7 @@ void earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, 
             // to within the drag's error, the two closing by both their speeds.
             tx = wrapNear(tx - (ship.x(m) - px), WORLD_W);
             ty = wrapNear(ty - (ship.y(m) - py), WORLD_H);
-            reach += 2 * ship.errAt[m] + 2;
+            reach += 2 * ship.errAt(m) + 2;
             reachLater += 2 * errLater + 2;
             speed += ship.speed;
         }

@@ -336,8 +336,7 @@ static int dodgeKeys(const AceTracks &tr, const Field &f, const ShipPath &ship, 
                 if (thrustTurning && n == 0)
                     continue;
                 int px = tr.shipX, py = tr.shipY, vx = tr.shipVx, vy = tr.shipVy, d = dir;
-                course.xs[0] = px;
-                course.ys[0] = py;
+                course.setPlace(0, px, py);
                 for (int m = 1; m <= DODGE_HORIZON; ++m) {
                     if (m <= n)
                         d = (d + (turnKey == KEY_LEFT ? TURN_STEP : -TURN_STEP)) & 255;
@@ -346,8 +345,7 @@ static int dodgeKeys(const AceTracks &tr, const Field &f, const ShipPath &ship, 
                         game::thrustOrDrag(d, thrust, &vx, &vy);
                     px = wrapNear(px + (vx >> 8), WORLD_W);
                     py = wrapNear(py + (vy >> 8), WORLD_H);
-                    course.xs[m] = px;
-                    course.ys[m] = py;
+                    course.setPlace(m, px, py);
                 }
                 if (firstDanger(tr, f, course, DODGE_HORIZON, clock, false) == 0)
                     return (n > 0 ? turnKey : 0) | (n == 0 || thrustTurning ? KEY_THRUST : 0);

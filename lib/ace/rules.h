@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace ace {
 
@@ -140,68 +141,87 @@ inline void shotStart(int x, int y, int d, int *sx, int *sy, int *vx, int *vy)
 // and the high bytes of its velocity m frames from now, by the rules' drag on even frames
 // and its motion by the high bytes.  At rest it stays where it is, and only frame 0 is
 // kept: x(m) and the others read the course of either.
-struct ShipPath {
-    int xs[ACE_PATH_FRAMES + 1], ys[ACE_PATH_FRAMES + 1];
-    int vxs[ACE_PATH_FRAMES + 1], vys[ACE_PATH_FRAMES + 1];   // high bytes, eighths per frame
+//
+// The frames lie in arrays twice the course's length, frame m from now at index at + m:
+// as the ship coasts on, followCourse() moves the window up by one and adds a frame at its
+// end, and only once in ACE_PATH_FRAMES + 1 frames moves the window back to the front.
+class ShipPath {
+public:
     bool moving = false;   // the high bytes are not all 0 in the frames ahead
     double speed = 0;      // eighths per frame now: the most it moves in any frame ahead
+
+    int x(int m) const { return xs_[at_ + (moving ? m : 0)]; }
+    int y(int m) const { return ys_[at_ + (moving ? m : 0)]; }
+    int vx(int m) const { return vxs_[at_ + (moving ? m : 0)]; }
+    int vy(int m) const { return vys_[at_ + (moving ? m : 0)]; }
     // The most, either axis, by which a shot fired k frames from now, m - k frames into its
     // flight, is off the place it would have if the ship had been at rest where it will be
     // in frame m (the drag in between): a shot of a moving ship is a resting ship's shot,
-    // seen from the ship, to within errAt[m] eighths.  It grows with m; kept only of a
+    // seen from the ship, to within errAt(m) eighths.  It grows with m; kept only of a
     // moving ship.
-    int errAt[ACE_PATH_FRAMES + 1];
+    int errAt(int m) const { return errs_[at_ + m]; }
 
-    // What following the course to the next frame needs (followCourse()): the number of
-    // frame 0, the whole velocity (1/256 eighths) in frame 1 and in the last frame, and how
-    // far the course has strayed from the straight line along each axis in the last frame.
-    int frame = -1;
-    int vx1 = 0, vy1 = 0, vxLast = 0, vyLast = 0;
-    int strayXLast = 0, strayYLast = 0;
+    // A course of the caller's own (a plan's, frame by frame): frame m at (x, y).
+    void setPlace(int m, int x, int y)
+    {
+        xs_[at_ + m] = x;
+        ys_[at_ + m] = y;
+    }
 
-    int x(int m) const { return xs[moving ? m : 0]; }
-    int y(int m) const { return ys[moving ? m : 0]; }
-    int vx(int m) const { return vxs[moving ? m : 0]; }
-    int vy(int m) const { return vys[moving ? m : 0]; }
+    // The whole velocity (1/256 eighths) one frame from now.
+    int vx1() const { return vx1_; }
+    int vy1() const { return vy1_; }
+
+private:
+    friend void coast(int x, int y, int vx, int vy, int frame, ShipPath *p);
+    friend void followCourse(int x, int y, int vx, int vy, int frame, ShipPath *p);
+
+    static constexpr int SPAN = 2 * (ACE_PATH_FRAMES + 1);
+
+    // One frame of coasting from frame m - 1 to frame m: drag on even frames, then the
+    // move by the high bytes.  Reads and writes the velocity (1/256 eighths).
+    void coastFrame(int m, bool drag, int *vx, int *vy)
+    {
+        if (drag) {
+            *vx = game::dragged(*vx);
+            *vy = game::dragged(*vy);
+        }
+        const int hx = *vx >> 8, hy = *vy >> 8, i = at_ + m;
+        xs_[i] = wrapNear(xs_[i - 1] + hx, game::WORLD_W);
+        ys_[i] = wrapNear(ys_[i - 1] + hy, game::WORLD_H);
+        vxs_[i] = hx;
+        vys_[i] = hy;
+    }
+
+    // errAt from the high bytes: the straight line from frame 0 at its velocity against
+    // the course itself; drag only ever brings a high byte nearer 0 (never past it), so the
+    // line from frame 0 strays the farthest, and more with every frame.
+    void stray()
+    {
+        const int hx0 = vxs_[at_], hy0 = vys_[at_];
+        int ex = 0, ey = 0;
+        errs_[at_] = 0;
+        for (int i = at_ + 1; i <= at_ + ACE_PATH_FRAMES; ++i) {
+            ex += hx0 - vxs_[i];
+            ey += hy0 - vys_[i];
+            errs_[i] = std::max(std::abs(ex), std::abs(ey));
+        }
+        strayXLast_ = ex;
+        strayYLast_ = ey;
+        speed = std::hypot(hx0, hy0);
+    }
+
+    int xs_[SPAN], ys_[SPAN];
+    int vxs_[SPAN], vys_[SPAN];   // high bytes, eighths per frame
+    int errs_[SPAN];
+    int at_ = 0;                  // the index of frame 0
+    // What following the course to the next frame needs: the number of frame 0, the whole
+    // velocity (1/256 eighths) in frame 1 and in the last frame, and how far the course has
+    // strayed from the straight line along each axis in the last frame.
+    int frame_ = -1;
+    int vx1_ = 0, vy1_ = 0, vxLast_ = 0, vyLast_ = 0;
+    int strayXLast_ = 0, strayYLast_ = 0;
 };
-
-namespace course_detail {
-
-// One frame of coasting from frame m - 1 to frame m of p: drag on even frames, then the
-// move by the high bytes.  Reads and writes the velocity (1/256 eighths); writes frame m's
-// place and high bytes.
-inline void coastFrame(ShipPath *p, int m, bool drag, int *vx, int *vy)
-{
-    if (drag) {
-        *vx = game::dragged(*vx);
-        *vy = game::dragged(*vy);
-    }
-    const int hx = *vx >> 8, hy = *vy >> 8;
-    p->xs[m] = wrapNear(p->xs[m - 1] + hx, game::WORLD_W);
-    p->ys[m] = wrapNear(p->ys[m - 1] + hy, game::WORLD_H);
-    p->vxs[m] = hx;
-    p->vys[m] = hy;
-}
-
-// errAt from the high bytes: the straight line from frame 0 at its velocity against the
-// course itself; drag only ever brings a high byte nearer 0 (never past it), so the line
-// from frame 0 strays the farthest, and more with every frame.
-inline void straying(ShipPath *p)
-{
-    const int hx0 = p->vxs[0], hy0 = p->vys[0];
-    int ex = 0, ey = 0;
-    p->errAt[0] = 0;
-    for (int m = 1; m <= ACE_PATH_FRAMES; ++m) {
-        ex += hx0 - p->vxs[m];
-        ey += hy0 - p->vys[m];
-        p->errAt[m] = std::max(std::abs(ex), std::abs(ey));
-    }
-    p->strayXLast = ex;
-    p->strayYLast = ey;
-    p->speed = std::hypot(hx0, hy0);
-}
-
-} // namespace course_detail
 
 // The course of a ship at (x, y) eighths with velocity (vx, vy) in 1/256 eighths, the frame
 // now numbered `frame` (its parity tells the even frames of drag).
@@ -209,67 +229,71 @@ inline void coast(int x, int y, int vx, int vy, int frame, ShipPath *p)
 {
     p->moving = false;
     p->speed = 0;
-    p->frame = frame;
-    p->xs[0] = x;
-    p->ys[0] = y;
-    p->vxs[0] = vx >> 8;
-    p->vys[0] = vy >> 8;
+    p->frame_ = frame;
+    p->at_ = 0;
+    p->xs_[0] = x;
+    p->ys_[0] = y;
+    p->vxs_[0] = vx >> 8;
+    p->vys_[0] = vy >> 8;
     if (vx >= 0 && vx < 256 && vy >= 0 && vy < 256)
         return;   // no high byte, and drag keeps it so: at rest from now on
     // Some high byte is not 0 (a negative velocity's is -1), at least in frame 0.
     p->moving = true;
     bool drag = (frame + 1) % 2 == 0;
     for (int m = 1; m <= ACE_PATH_FRAMES; ++m, drag = !drag) {
-        course_detail::coastFrame(p, m, drag, &vx, &vy);
+        p->coastFrame(m, drag, &vx, &vy);
         if (m == 1) {
-            p->vx1 = vx;
-            p->vy1 = vy;
+            p->vx1_ = vx;
+            p->vy1_ = vy;
         }
     }
-    p->vxLast = vx;
-    p->vyLast = vy;
-    course_detail::straying(p);
+    p->vxLast_ = vx;
+    p->vyLast_ = vy;
+    p->stray();
 }
 
 // The course of the ship in frame `frame`, from p, the course of the frame before: when
-// the ship is where and as fast as that course had it one frame on, its frames move up by
-// one and one more is coasted at the end; otherwise (a thrust, a frame missed, a ship
+// the ship is where and as fast as that course had it one frame on, its window moves up by
+// one frame and one more is coasted at the end; otherwise (a thrust, a frame missed, a ship
 // seen afresh) it is coasted anew.  The same course as coast() gives, at a fraction of
 // the cost while the ship drifts.
 inline void followCourse(int x, int y, int vx, int vy, int frame, ShipPath *p)
 {
     const bool atRest = vx >= 0 && vx < 256 && vy >= 0 && vy < 256;
-    if (atRest || !p->moving || ((p->frame + 1) & 255) != (frame & 255) || x != p->xs[1] || y != p->ys[1] ||
-        vx != p->vx1 || vy != p->vy1) {
+    if (atRest || !p->moving || ((p->frame_ + 1) & 255) != (frame & 255) || x != p->x(1) || y != p->y(1) ||
+        vx != p->vx1_ || vy != p->vy1_) {
         coast(x, y, vx, vy, frame, p);
         return;
     }
     constexpr int N = ACE_PATH_FRAMES;
+    if (p->at_ + N + 1 == ShipPath::SPAN) {   // the window at the arrays' end: back to the front
+        const int from = p->at_;
+        for (int *a : {p->xs_, p->ys_, p->vxs_, p->vys_, p->errs_})
+            std::copy(a + from, a + from + N + 1, a);
+        p->at_ = 0;
+    }
     // While the high bytes of frames 0 and 1 are the same, the line from the new frame 0
     // is the old one moved up a frame, and so is every errAt.
-    const bool sameLine = p->vxs[0] == p->vxs[1] && p->vys[0] == p->vys[1];
-    std::copy(p->xs + 1, p->xs + N + 1, p->xs);
-    std::copy(p->ys + 1, p->ys + N + 1, p->ys);
-    std::copy(p->vxs + 1, p->vxs + N + 1, p->vxs);
-    std::copy(p->vys + 1, p->vys + N + 1, p->vys);
-    p->frame = frame;
+    const bool sameLine = p->vx(0) == p->vx(1) && p->vy(0) == p->vy(1);
+    ++p->at_;
+    p->frame_ = frame;
     // The new frame 1 was the old frame 2: its velocity from the old course's next frame.
     int wx = vx, wy = vy;
     if ((frame + 1) % 2 == 0) {
         wx = game::dragged(wx);
         wy = game::dragged(wy);
     }
-    p->vx1 = wx;
-    p->vy1 = wy;
-    course_detail::coastFrame(p, N, (frame + N) % 2 == 0, &p->vxLast, &p->vyLast);
+    p->vx1_ = wx;
+    p->vy1_ = wy;
+    p->coastFrame(N, (frame + N) % 2 == 0, &p->vxLast_, &p->vyLast_);
     if (!sameLine) {
-        course_detail::straying(p);
+        p->stray();
         return;
     }
-    std::copy(p->errAt + 2, p->errAt + N + 1, p->errAt + 1);
-    p->strayXLast += p->vxs[0] - p->vxs[N];
-    p->strayYLast += p->vys[0] - p->vys[N];
-    p->errAt[N] = std::max(std::abs(p->strayXLast), std::abs(p->strayYLast));
+    p->errs_[p->at_] = 0;
+    p->strayXLast_ += p->vx(0) - p->vx(N);
+    p->strayYLast_ += p->vy(0) - p->vy(N);
+    p->errs_[p->at_ + N] = std::max(std::abs(p->strayXLast_), std::abs(p->strayYLast_));
 }
 
 // What a shot fired in direction d by a ship at (x, y) moving (vx, vy) eighths a frame

@@ -27,7 +27,7 @@ void expectSameCourse(const ShipPath &followed, const ShipPath &fresh, const std
         ASSERT_EQ(followed.vx(m), fresh.vx(m)) << "frame " << m;
         ASSERT_EQ(followed.vy(m), fresh.vy(m)) << "frame " << m;
         if (fresh.moving) {
-            ASSERT_EQ(followed.errAt[m], fresh.errAt[m]) << "frame " << m;
+            ASSERT_EQ(followed.errAt(m), fresh.errAt(m)) << "frame " << m;
         }
     }
 }
@@ -88,7 +88,7 @@ TEST(AceShipCourse, AMissedFrameOrAJumpStartsAfresh)
 {
     ShipPath followed, fresh;
     coast(3000, 3000, 3000, -2000, 10, &followed);
-    const int x1 = followed.xs[1], y1 = followed.ys[1], vx1 = followed.vx1, vy1 = followed.vy1;
+    const int x1 = followed.x(1), y1 = followed.y(1), vx1 = followed.vx1(), vy1 = followed.vy1();
 
     ShipPath missed = followed;
     followCourse(x1, y1, vx1, vy1, 12, &missed);   // frame 11 never came
