@@ -38,11 +38,6 @@ AceCourse courseOf(const AceTarget &g)
 
 // The most the distance along either axis between a target and something moving at
 // (vx2, vy2) halves of an eighth a frame can shrink in a frame, in halves of an eighth.
-int closing(const AceCourse &c, double vx2, double vy2)
-{
-    return ceilInt(std::max(std::fabs(vx2 - c.vx2), std::fabs(vy2 - c.vy2)));
-}
-
 namespace {
 
 // atan2 in direction steps (256 a turn) to within 0.1 of a step, for a quick look that

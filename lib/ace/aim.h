@@ -9,6 +9,9 @@
 
 #include "ace/rules.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ace {
 
 // A target for the aim: where it is now and how it moves, and how sure that is.
@@ -47,7 +50,10 @@ AceCourse courseOf(const AceTarget &g);
 // The most the distance along either axis between a target and something moving at
 // (vx2, vy2) halves of an eighth a frame can shrink in a frame, in halves of an eighth:
 // the step the frame-skipping walks of the choice of action take with framesApart().
-int closing(const AceCourse &c, double vx2, double vy2);
+inline int closing(const AceCourse &c, double vx2, double vy2)
+{
+    return ceilInt(std::max(std::fabs(vx2 - c.vx2), std::fabs(vy2 - c.vy2)));
+}
 
 // The earliest frame m (from 1, below *hit) in which a shot can meet the target on course
 // c: the ship at (px, py) eighths, facing dir, turns |i| frames (left for i > 0), fires

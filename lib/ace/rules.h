@@ -331,14 +331,20 @@ inline std::bitset<256> rotated(const std::bitset<256> &b, int steps)
     return steps == 0 ? b : (b << steps) | (b >> (256 - steps));
 }
 
-// The lowest member of a set that has one.
+// The lowest member of a set that has one (-1 for none).
 inline int firstSet(const std::bitset<256> &b)
 {
+#if defined(__GLIBCXX__)
+    // libstdc++ looks at its words directly.
+    const std::size_t first = b._Find_first();
+    return first < b.size() ? static_cast<int>(first) : -1;
+#else
     const std::bitset<256> word{~std::uint64_t{0}};
     for (int i = 0; i < 4; ++i)
         if (std::uint64_t w = ((b >> (64 * i)) & word).to_ullong(); w != 0)
             return 64 * i + std::countr_zero(w);
     return -1;
+#endif
 }
 
 }  // namespace ace
