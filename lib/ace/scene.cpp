@@ -3,7 +3,12 @@
 
 #include "game/shapes.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <stdexcept>
 
 namespace ace {
 
@@ -26,26 +31,54 @@ constexpr int SCORE_X = 100, SCORE_Y = 876;
 constexpr int RESERVE_X = 160, RESERVE_Y = 852;
 constexpr int PLAYER_TEXT_Y = 728, GAME_OVER_TEXT_Y = 628, TEXT_X = 400;
 
-int word(const unsigned char *frame, int i) { return frame[2 * i] | frame[2 * i + 1] << 8; }
+// The list's words are little-endian: on a little-endian machine one load.
+int word(const unsigned char *frame, int i)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint16_t w;
+        std::memcpy(&w, frame + 2 * i, sizeof w);
+        return w;
+    } else {
+        return frame[2 * i] | frame[2 * i + 1] << 8;
+    }
+}
 
 // A long vector's signed part: 10 bits and a sign bit.
 int signedPart(int w) { return (w & 0x400) ? -(w & 0x3FF) : (w & 0x3FF); }
 
-int digitOf(int address)
-{
-    for (int d = 0; d < 10; ++d)
-        if (ROM_CHAR_DIGITS[d] == address)
-            return d;
-    return address == ROM_CHAR_SPACE ? 0 : -1;
-}
+// What a subroutine the list calls draws, by its address: one look instead of a search of
+// the tables of digits and shapes.
+enum Called : signed char {
+    CALLS_NOTHING_KNOWN = -1,
+    CALLS_DIGIT_0 = 0,   // 0..9: that digit (a space reads as 0)
+    CALLS_ASTEROID = 10,
+    CALLS_EXPLOSION,
+    CALLS_SAUCER,
+    CALLS_RESERVE_SHIP,
+};
 
-int indexIn(const int *table, int n, int address)
-{
-    for (int i = 0; i < n; ++i)
-        if (table[i] == address)
-            return i;
-    return -1;
-}
+struct CallTable {
+    signed char at[4096];
+    CallTable()
+    {
+        std::fill(std::begin(at), std::end(at), CALLS_NOTHING_KNOWN);
+        auto put = [this](int address, int called) {
+            if (at[address] != CALLS_NOTHING_KNOWN)
+                throw std::logic_error("two of the vector ROM's subroutines at one address");
+            at[address] = static_cast<signed char>(called);
+        };
+        for (int d = 0; d < 10; ++d)
+            put(ROM_CHAR_DIGITS[d], CALLS_DIGIT_0 + d);
+        put(ROM_CHAR_SPACE, CALLS_DIGIT_0);
+        for (int a : ROM_ASTEROIDS)
+            put(a, CALLS_ASTEROID);
+        for (int a : ROM_EXPLOSIONS)
+            put(a, CALLS_EXPLOSION);
+        put(ROM_SAUCER, CALLS_SAUCER);
+        put(ROM_RESERVE_SHIP, CALLS_RESERVE_SHIP);
+    }
+};
+const CallTable CALLS;
 
 // What the last LABS began.
 enum class Place { None, Object, Score, Reserve, Other };
@@ -98,23 +131,21 @@ void readScene(const unsigned char *frame, int length, Scene *scene)
             halted = true;
             break;
         case OP_JSRL: {
-            int address = w & 0xFFF;
+            const int called = CALLS.at[w & 0xFFF];
             if (place == Place::Score) {
-                int d = digitOf(address);
-                if (d >= 0 && scoreDigits < 5) {
-                    scene->score = scene->score * 10 + d;
+                if (called >= CALLS_DIGIT_0 && called <= CALLS_DIGIT_0 + 9 && scoreDigits < 5) {
+                    scene->score = scene->score * 10 + called;
                     ++scoreDigits;
                 }
-            } else if (place == Place::Reserve && address == ROM_RESERVE_SHIP) {
+            } else if (place == Place::Reserve && called == CALLS_RESERVE_SHIP) {
                 ++scene->ships;
             } else if (place == Place::Object) {
-                int rock = indexIn(ROM_ASTEROIDS, 4, address);
-                if (rock >= 0 && scene->rockCount < SCENE_MAX_ROCKS) {
+                if (called == CALLS_ASTEROID && scene->rockCount < SCENE_MAX_ROCKS) {
                     int size = scale == 0 ? LARGE : scale == 15 ? MEDIUM : SMALL;
                     scene->rocks[scene->rockCount++] = SceneRock{lx, ly, size};
-                } else if (indexIn(ROM_EXPLOSIONS, 4, address) >= 0) {
+                } else if (called == CALLS_EXPLOSION) {
                     ++scene->explosionCount;
-                } else if (address == ROM_SAUCER) {
+                } else if (called == CALLS_SAUCER) {
                     scene->saucer = true;
                     scene->saucerSmall = scale == SHIP_SCALE;
                     scene->saucerX = lx;
