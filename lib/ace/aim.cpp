@@ -36,8 +36,6 @@ AceCourse courseOf(const AceTarget &g)
     return c;
 }
 
-// The most the distance along either axis between a target and something moving at
-// (vx2, vy2) halves of an eighth a frame can shrink in a frame, in halves of an eighth.
 namespace {
 
 // atan2 in direction steps (256 a turn) to within 0.1 of a step, for a quick look that
