@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -87,7 +88,9 @@ enum class Place { None, Object, Score, Reserve, Other };
 
 void readScene(const unsigned char *frame, int length, Scene *scene)
 {
-    std::memset(scene, 0, sizeof *scene);
+    // Everything before the rows (clearing the whole would cost this reader a tenth of
+    // its time: a memset of that size is a string instruction slow to start).
+    std::memset(scene, 0, offsetof(Scene, rocks));
     if (length != FRAME_SIZE)
         return;
     scene->frameNumber = frame[FRAME_NUMBER_AT];

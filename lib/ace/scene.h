@@ -23,14 +23,14 @@ struct SceneShot {
     int x, y;
 };
 
+// The rocks and shots past their counts are not written by readScene: read only the first
+// rockCount and shotCount.  They come last, so that what the reader clears is one short run.
 struct Scene {
     bool valid;              // a frame of the right size whose list the walk could read
     int frameNumber;         // the frame's own number, 0..255
     int rockCount;
-    SceneRock rocks[SCENE_MAX_ROCKS];
     int explosionCount;      // asteroid explosions (they count on the field)
     int shotCount;
-    SceneShot shots[SCENE_MAX_SHOTS];
     bool saucer;             // a saucer flying
     bool saucerSmall;
     int saucerX, saucerY;
@@ -42,6 +42,8 @@ struct Scene {
     bool gameOver;           // "GAME OVER"
     int score;               // the current game's score as the digits show it
     int ships;               // reserve ships drawn, the one in play included
+    SceneRock rocks[SCENE_MAX_ROCKS];
+    SceneShot shots[SCENE_MAX_SHOTS];
 };
 
 // Reads one frame of `length` bytes into *scene.  A frame of another length, or one

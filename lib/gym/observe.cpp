@@ -31,16 +31,22 @@ struct Near {
     int dx, dy;     // the offset from the ship (0 without one)
 };
 
+// Zeroes n rows.  Only the rows no object fills are cleared: the whole table cleared first,
+// by a memset of its constant size, is a string instruction slow to start, which cost
+// about a tenth of the table's time.
+void clearRows(float *row, int n)
+{
+    std::memset(row, 0, sizeof(float) * OBJECT_COLUMNS * static_cast<std::size_t>(n));
+}
+
 // Fills one row of an object that is not the ship.
 void objectRow(float *row, const Scene &s, int x, int y, int size, const Near &near)
 {
     row[0] = 1.0f;
     row[1] = static_cast<float>(x);
     row[2] = static_cast<float>(y);
-    if (s.ship) {
-        row[3] = static_cast<float>(near.dx);
-        row[4] = static_cast<float>(near.dy);
-    }
+    row[3] = s.ship ? static_cast<float>(near.dx) : 0.0f;
+    row[4] = s.ship ? static_cast<float>(near.dy) : 0.0f;
     row[5] = static_cast<float>(size);
 }
 
@@ -105,28 +111,34 @@ void observe(const unsigned char *frame, const ObsForm &form, void *out)
     }
 }
 
-// The ace's reader sees the frame; the table is what it found, in fixed rows.
+// The ace's reader sees the frame; the table is what it found, in fixed rows, every cell
+// written once.
 void observeObjects(const unsigned char *frame, float *out)
 {
-    std::memset(out, 0, sizeof(float) * OBJECT_ROWS * OBJECT_COLUMNS);
     Scene s;
     readScene(frame, FRAME_SIZE, &s);
-    if (!s.valid)
+    if (!s.valid) {
+        clearRows(out, OBJECT_ROWS);
         return;
-    if (s.ship) {
-        float *row = out + OBJECT_SHIP_ROW * OBJECT_COLUMNS;
-        double length = std::hypot(static_cast<double>(s.noseX), static_cast<double>(s.noseY));
-        row[0] = 1.0f;
-        row[1] = static_cast<float>(s.shipX);
-        row[2] = static_cast<float>(s.shipY);
-        if (length > 0) {
-            row[3] = static_cast<float>(s.noseX / length);
-            row[4] = static_cast<float>(s.noseY / length);
-        }
     }
+    float *ship = out + OBJECT_SHIP_ROW * OBJECT_COLUMNS;
+    if (s.ship) {
+        double length = std::hypot(static_cast<double>(s.noseX), static_cast<double>(s.noseY));
+        ship[0] = 1.0f;
+        ship[1] = static_cast<float>(s.shipX);
+        ship[2] = static_cast<float>(s.shipY);
+        ship[3] = length > 0 ? static_cast<float>(s.noseX / length) : 0.0f;
+        ship[4] = length > 0 ? static_cast<float>(s.noseY / length) : 0.0f;
+        ship[5] = 0.0f;
+    } else {
+        clearRows(ship, 1);
+    }
+    float *saucerRow = out + OBJECT_SAUCER_ROW * OBJECT_COLUMNS;
     if (s.saucer) {
         Near saucer{0, 0, wrapped(s.shipX, s.saucerX, SCREEN_W), wrapped(s.shipY, s.saucerY, SCREEN_H)};
-        objectRow(out + OBJECT_SAUCER_ROW * OBJECT_COLUMNS, s, s.saucerX, s.saucerY, s.saucerSmall ? 1 : 0, saucer);
+        objectRow(saucerRow, s, s.saucerX, s.saucerY, s.saucerSmall ? 1 : 0, saucer);
+    } else {
+        clearRows(saucerRow, 1);
     }
     Near order[SCENE_MAX_ROCKS];
     int rocks = nearestFirst(s, s.rocks, std::min(s.rockCount, SCENE_MAX_ROCKS), order);
@@ -134,11 +146,13 @@ void observeObjects(const unsigned char *frame, float *out)
         const SceneRock &r = s.rocks[order[i].index];
         objectRow(out + (OBJECT_FIRST_ROCK + i) * OBJECT_COLUMNS, s, r.x, r.y, r.size, order[i]);
     }
+    clearRows(out + (OBJECT_FIRST_ROCK + rocks) * OBJECT_COLUMNS, OBJECT_ROCK_ROWS - rocks);
     int shots = nearestFirst(s, s.shots, std::min(s.shotCount, SCENE_MAX_SHOTS), order);
     for (int i = 0; i < shots; ++i) {
         const SceneShot &shot = s.shots[order[i].index];
         objectRow(out + (OBJECT_FIRST_SHOT + i) * OBJECT_COLUMNS, s, shot.x, shot.y, 0, order[i]);
     }
+    clearRows(out + (OBJECT_FIRST_SHOT + shots) * OBJECT_COLUMNS, OBJECT_SHOT_ROWS - shots);
 }
 
 } // namespace gym
