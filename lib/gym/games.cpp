@@ -11,6 +11,20 @@ using game::EVENT_NEW_GAME, game::Game, game::GameStats, game::Phase, game::Rng,
 
 namespace gym {
 
+namespace {
+
+// Writes v where it differs.  One cache line of a flags array holds 64 games' flags, which
+// the threads would otherwise take from each other at every write (a step of 64 games on
+// two threads was 4% slower); the figures too mostly stay as they were.
+template <typename T, typename V>
+inline void update(T &to, V v)
+{
+    if (to != static_cast<T>(v))
+        to = static_cast<T>(v);
+}
+
+} // namespace
+
 std::uint32_t seedOf(const std::vector<std::uint32_t> &list, std::uint32_t base, int n, int i, long long k)
 {
     if (list.empty())
@@ -54,9 +68,9 @@ void GameVector::startGame(int i, long long k)
     gameInit(s.game, s.seed);
     gameStep(s.game, 0);
     drawObservation(i);
-    out_.reward[i] = 0.0f;
-    out_.terminated[i] = false;
-    out_.truncated[i] = false;
+    update(out_.reward[i], 0.0f);
+    update(out_.terminated[i], false);
+    update(out_.truncated[i], false);
     writeInfo(i);
 }
 
@@ -68,10 +82,12 @@ void GameVector::stepGame(int i, int keys)
     gameStep(s.game, keys);
     drawObservation(i);
     bool newGame = (s.game.events & EVENT_NEW_GAME) != 0;
-    out_.reward[i] = static_cast<float>(newGame ? s.game.score : s.game.score - before);
-    out_.terminated[i] = s.game.phase == Phase::GameOver;
-    out_.truncated[i] = s.game.framesPlayed >= static_cast<std::uint32_t>(maxFrames_);
-    s.over = out_.terminated[i] || out_.truncated[i];
+    update(out_.reward[i], newGame ? s.game.score : s.game.score - before);
+    bool terminated = s.game.phase == Phase::GameOver;
+    bool truncated = s.game.framesPlayed >= static_cast<std::uint32_t>(maxFrames_);
+    update(out_.terminated[i], terminated);
+    update(out_.truncated[i], truncated);
+    s.over = terminated || truncated;
     writeInfo(i);
 }
 
@@ -92,13 +108,13 @@ void GameVector::writeInfo(int i)
 {
     const Slot &s = *slots_[i];
     const GameStats &stats = s.game.games.back();
-    out_.seed[i] = s.seed;
-    out_.frame[i] = s.game.framesPlayed;
-    out_.score[i] = s.game.score;
-    out_.ships[i] = s.game.ships;
-    out_.wave[i] = s.game.wave;
-    out_.shipsLost[i] = stats.shipsLost;
-    out_.hyperspace[i] = stats.hyperspaceSurvived + stats.hyperspaceFailed;
+    update(out_.seed[i], s.seed);
+    update(out_.frame[i], s.game.framesPlayed);
+    update(out_.score[i], s.game.score);
+    update(out_.ships[i], s.game.ships);
+    update(out_.wave[i], s.game.wave);
+    update(out_.shipsLost[i], stats.shipsLost);
+    update(out_.hyperspace[i], stats.hyperspaceSurvived + stats.hyperspaceFailed);
 }
 
 void GameVector::reset()
@@ -106,7 +122,7 @@ void GameVector::reset()
     crew_->run(count(), [this](int from, int to) {
         for (int i = from; i < to; ++i) {
             startGame(i, 0);
-            out_.autoreset[i] = false;
+            update(out_.autoreset[i], false);
         }
     });
     started_ = true;
@@ -117,7 +133,7 @@ void GameVector::step(const std::int64_t *actions)
     crew_->run(count(), [this, actions](int from, int to) {
         for (int i = from; i < to; ++i) {
             Slot &s = *slots_[i];
-            out_.autoreset[i] = s.over;
+            update(out_.autoreset[i], s.over);
             if (s.over)
                 startGame(i, s.gamesStarted);
             else
