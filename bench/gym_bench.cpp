@@ -18,8 +18,8 @@ namespace {
 
 constexpr int GAMES = 64;
 constexpr int ACTION_ROWS = 64;    // the table of random actions the steps go round
-constexpr int MAX_FRAMES = 37000;
 constexpr int STEPS = 1000;        // an iteration's steps
+constexpr int MAX_FRAMES = STEPS + 1;   // no game is cut short within them
 
 std::vector<std::int64_t> randomActions()
 {
