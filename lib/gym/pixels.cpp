@@ -185,8 +185,9 @@ struct Prepared {
 // in cells (the product drawReach takes, r.sc * i, or the middle of a stroke inside one
 // cell, r.dc * 0.5), so that the sample lands where drawReach puts it.
 struct Sample {
-    double ax, nay;
+    double pc, pr;     // ax and nay in cells (exact where SizedShapes::exact)
     double oc, orow;
+    double ax, nay;
 };
 
 constexpr int SAMPLES_MOST = 512;   // a call's samples kept, at most
@@ -204,6 +205,11 @@ struct ReadyCall {
 // time it is drawn.
 struct SizedShapes {
     int height = 0, width = 0;
+    // Every product of a beam place and a size per unit is exact: a column's always (the
+    // width over 1024), a row's where the height is a multiple of 3 (the height over 768).
+    // A sample's cell is then the sum of the call's place in cells and the sample's own,
+    // both exact, plus its offset: one rounding, the same as drawReach's.
+    bool exact = false;
     std::vector<ReadyCall> calls;      // per ShapeTable index
     std::vector<Prepared> strokes;
     std::vector<Sample> samples;
@@ -239,12 +245,12 @@ const ReadyCall &readyCall(SizedShapes &sized, const Image &m, const CallShape &
             const Prepared &p = sized.strokes[static_cast<std::size_t>(k)];
             const Reach &r = p.reach;
             if (r.steps == 0) {
-                sized.samples.push_back({p.ax, -p.ay, r.dc * 0.5, r.dr * 0.5});
+                sized.samples.push_back({p.ax * m.perX, -p.ay * m.perY, r.dc * 0.5, r.dr * 0.5, p.ax, -p.ay});
                 sized.greys.push_back(r.grey);
                 continue;
             }
             for (int i = 0; i <= r.steps; ++i) {
-                sized.samples.push_back({p.ax, -p.ay, r.sc * i, r.sr * i});
+                sized.samples.push_back({p.ax * m.perX, -p.ay * m.perY, r.sc * i, r.sr * i, p.ax, -p.ay});
                 sized.greys.push_back(r.grey);
             }
         }
@@ -293,8 +299,9 @@ struct Beam {
 
 // A known call's lines, drawn from (x, y).  A call whose box lies inside the image with
 // room to spare (most of them) lights its samples, kept ready, in one loop without a test
-// each: every stroke of it would pass drawReach's test, and each sample is the same sum of
-// the same products as there, so it lands in the same cell.
+// each: every stroke of it would pass drawReach's test, and each sample comes to the same
+// double as there (the same sums and products, or, where they are exact, the same value
+// from fewer of them), so it lands in the same cell.
 template <typename Keep>
 void drawCall(const Image &m, SizedShapes &sized, const CallShape &call, double x, double y, Keep &&keep)
 {
@@ -311,27 +318,36 @@ void drawCall(const Image &m, SizedShapes &sized, const CallShape &call, double 
     }
     const Sample *q = sized.samples.data() + ready.firstSample;
     const std::uint8_t *grey = sized.greys.data() + ready.firstSample;
+    // Kept in locals: a store through cells could otherwise be any of them.
+    std::uint8_t *const cells = m.cells;
+    const int width = m.width, samples = ready.samples;
+    if (sized.exact) {
+        const double col = x * m.perX, row = (SCREEN_TOP - y) * m.perY;
+#if defined(__SSE2__)
+        const __m128d at0 = _mm_set_pd(row, col);
+        for (int k = 0; k < samples; ++k) {
+            __m128i cell = _mm_cvttpd_epi32(_mm_add_pd(_mm_add_pd(at0, _mm_loadu_pd(&q[k].pc)), _mm_loadu_pd(&q[k].oc)));
+            int at = _mm_cvtsi128_si32(_mm_srli_si128(cell, 4)) * width + _mm_cvtsi128_si32(cell);
+            light(cells[at], grey[k]);
+            keep(at, grey[k]);
+        }
+#else
+        for (int k = 0; k < samples; ++k) {
+            int at = static_cast<int>((row + q[k].pr) + q[k].orow) * width + static_cast<int>((col + q[k].pc) + q[k].oc);
+            light(cells[at], grey[k]);
+            keep(at, grey[k]);
+        }
+#endif
+        return;
+    }
     // The row: SCREEN_TOP + (-y + -ay) is SCREEN_TOP - (y + ay) to the last bit (rounding to
     // nearest is symmetric), drawReach's r0.
-#if defined(__SSE2__)
-    // Column and row side by side in one register, each lane the operations of the loop
-    // below (the column's + 0.0 may turn -0 into 0, which lands in the same cell).
-    const __m128d start = _mm_set_pd(-y, x), top = _mm_set_pd(SCREEN_TOP, 0.0), per = _mm_set_pd(m.perY, m.perX);
-    for (int k = 0; k < ready.samples; ++k) {
-        __m128d t = _mm_add_pd(_mm_add_pd(start, _mm_loadu_pd(&q[k].ax)), top);   // x + ax, TOP - (y + ay)
-        __m128i cell = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(t, per), _mm_loadu_pd(&q[k].oc)));
-        int at = _mm_cvtsi128_si32(_mm_srli_si128(cell, 4)) * m.width + _mm_cvtsi128_si32(cell);
-        light(m.cells[at], grey[k]);
-        keep(at, grey[k]);
-    }
-#else
-    for (int k = 0; k < ready.samples; ++k) {
-        int at = static_cast<int>((SCREEN_TOP + (-y + q[k].nay)) * m.perY + q[k].orow) * m.width +
+    for (int k = 0; k < samples; ++k) {
+        int at = static_cast<int>((SCREEN_TOP + (-y + q[k].nay)) * m.perY + q[k].orow) * width +
                  static_cast<int>((x + q[k].ax) * m.perX + q[k].oc);
-        light(m.cells[at], grey[k]);
+        light(cells[at], grey[k]);
         keep(at, grey[k]);
     }
-#endif
 }
 
 // Runs the instruction at b.n as display::drawDisplayList does and draws what it draws.
@@ -439,6 +455,7 @@ void fitMemory(Memory &memory, const Image &m, std::size_t shapes)
         return;
     memory.sized.height = m.height;
     memory.sized.width = m.width;
+    memory.sized.exact = m.height % 3 == 0;
     memory.sized.calls.assign(shapes, ReadyCall{});
     memory.sized.strokes.clear();
     memory.sized.samples.clear();
