@@ -117,6 +117,7 @@ struct TooManyTurns {
     double turnsFirst;  // the fewest turns that leave a flight time in reach, before rounding
     double lastTurn;    // the fewest turns that leave a flight the shot's life: m - SHOT_FRAMES_MAX
     int reach;          // eighths
+    int firstShot;      // the frames before a shot can leave: the ship may wait that long
 
     bool stillPast(double speed, int kLast) const
     {
@@ -127,8 +128,9 @@ struct TooManyTurns {
         auto mostTurns = [&](int k) { return (bearing + (speed * k + 2) / nearest * STEPS_PER_RADIAN + aw) / TURN_STEP; };
         auto fewestByReach = [&](int k) { return turnsFirst + k * (1 - 2 * speed / VECTOR) - 4 / VECTOR - 1e-5; };
         auto fewestByLife = [&](int k) { return lastTurn + k; };
-        return (mostTurns(1) <= fewestByReach(1) - 1 && mostTurns(kLast) <= fewestByReach(kLast) - 1) ||
-               (mostTurns(1) <= fewestByLife(1) - 1 && mostTurns(kLast) <= fewestByLife(kLast) - 1);
+        auto most = [&](int k) { return std::max(mostTurns(k), static_cast<double>(firstShot)); };
+        return (most(1) <= fewestByReach(1) - 1 && most(kLast) <= fewestByReach(kLast) - 1) ||
+               (most(1) <= fewestByLife(1) - 1 && most(kLast) <= fewestByLife(kLast) - 1);
     }
 
     int frames(double speed) const
@@ -143,19 +145,21 @@ struct TooManyTurns {
 } // namespace
 
 // The earliest frame m in which a shot can meet a target on course c: turned |i|
-// frames (left for i > 0), fired right after, flown j = m - |i| frames.  For each m only
+// frames (left for i > 0), fired right after (or, where no shot can leave yet, once one
+// can: after k = max(|i|, firstShot) frames), flown j = m - k frames.  For each m only
 // the turns and flight times near the bearing and the distance of the target's place then
 // can meet it (a shot flies 0.75 + 0.5 j direction vectors from the ship); those are tested
 // exactly, by the rules' collision test on the places the game will compute.  Frames in
 // which no copy of the target can be met that way are left out: those in which it is
 // beyond a shot's reach, and those in which it needs more turns than the time allows.
-void earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, long long clock, int *hit,
-                     int *turns, int *turnSign, const ShipPath &ship)
+void earliestMeeting(const AceCourse &c, int px, int py, int dir, int firstShot, long long clock, int *hit,
+                     int *turns, int *turnSign, const ShipPath &ship, int *fireAfter)
 {
     // The drag's error in the frames searched: errAt grows with the frame, and no frame
     // from *hit on is searched (*hit only comes down).
     const int errLater = ship.moving ? ship.errAt(std::clamp(*hit, 0, ACE_PATH_FRAMES)) : 0;
-    for (int m = 1; m < ACE_PATH_FRAMES && m < *hit;) {
+    // A shot leaves after firstShot frames at the soonest and flies a frame at least.
+    for (int m = firstShot + 1; m < ACE_PATH_FRAMES && m < *hit;) {
         if (m >= c.end)
             return;
         const int tr = c.r(m);
@@ -203,8 +207,7 @@ void earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, 
                 double aw = std::min(64.0, reach / std::max(dist, 1.0) * STEPS_PER_RADIAN + 2);
                 // The turns that leave a flight time in reach, and a quick look whether
                 // the turns towards the bearing are among them.
-                int kMin = std::max({fireNow ? 0 : 1, ceilInt(m - jr - jw - 1e-6),
-                                     m - SHOT_FRAMES_MAX});
+                int kMin = std::max({firstShot, ceilInt(m - jr - jw - 1e-6), m - SHOT_FRAMES_MAX});
                 int kMax = std::min({MAX_TURN_FRAMES, floorInt(m - jr + jw + 1e-6), m - 1});
                 if (kMin > kMax)
                     continue;
@@ -215,10 +218,11 @@ void earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, 
                     int hi = std::min(MAX_TURN_FRAMES, ceilInt((rough + aw + 1) / TURN_STEP));
                     int fewestTurns = lo > 0 ? lo : hi < 0 ? -hi : 0;
                     int mostTurns = std::max(std::abs(lo), std::abs(hi));
-                    if (mostTurns < kMin) {
+                    if (mostTurns < kMin && firstShot < kMin) {
                         if (quietBefore > 0)
                             quiet = std::min(quietBefore, TooManyTurns{dist, std::fabs(rough) + 0.1, m - jr - jwLater,
-                                                                       static_cast<double>(m - SHOT_FRAMES_MAX), reachLater}
+                                                                       static_cast<double>(m - SHOT_FRAMES_MAX), reachLater,
+                                                                       firstShot}
                                                               .frames(speed));
                         continue;
                     }
@@ -235,9 +239,7 @@ void earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, 
                 int iLo = std::max(-MAX_TURN_FRAMES, floorInt((diff - aw) / TURN_STEP));
                 int iHi = std::min(MAX_TURN_FRAMES, ceilInt((diff + aw) / TURN_STEP));
                 for (int i = iLo; i <= iHi; ++i) {
-                    int k = std::abs(i);
-                    if (k == 0 && !fireNow)
-                        continue;
+                    int k = std::max(std::abs(i), firstShot);
                     int j = m - k;
                     if (j < 1 || j > lifeOfShot(clock + k + 1) || std::fabs(j - jr) > jw)
                         continue;
@@ -251,7 +253,8 @@ void earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, 
                     sy = wrapNear(sy + (j - 1) * vy, WORLD_H);
                     if (hits(sx, sy, c.x(m), c.y(m), tr)) {
                         *hit = m;
-                        *turns = k;
+                        *turns = std::abs(i);
+                        *fireAfter = k;
                         *turnSign = i > 0 ? 1 : i < 0 ? -1 : 0;
                         return;
                     }

@@ -57,15 +57,17 @@ inline int closing(const AceCourse &c, double vx2, double vy2)
 
 // The earliest frame m (from 1, below *hit) in which a shot can meet the target on course
 // c: the ship at (px, py) eighths, facing dir, turns |i| frames (left for i > 0), fires
-// right after (at once only where fireNow), and the shot flies m - |i| frames; `clock` is
-// the frame's number on the run's clock, for the shot's life.  Called by the choice of
-// action for each target, with *hit the best meeting so far (a bound that prunes the
-// search).  On a meeting writes *hit = m, *turns = |i| and *turnSign (1 left, -1 right,
-// 0 none); otherwise leaves all three.  Reads nothing else.
+// after k = max(|i|, firstShot) frames (firstShot 0 where a shot can leave at once, 1 where
+// it must wait a frame: the ship holds its direction until then), and the shot flies
+// m - k frames; `clock` is the frame's number on the run's clock, for the shot's life.
+// Called by the choice of action for each target, with *hit the best meeting so far (a
+// bound that prunes the search).  On a meeting writes *hit = m, *turns = |i|, *turnSign
+// (1 left, -1 right, 0 none) and *fireAfter = k; otherwise leaves all four.  Reads
+// nothing else.
 // A ship that moves (`ship` moving) fires from its coasting place after the turns, the
 // shot taking its velocity: the search looks from the ship (the target's place less the
 // ship's drift) and widens its windows by the drag's error.
-void earliestMeeting(const AceCourse &c, int px, int py, int dir, bool fireNow, long long clock, int *hit,
-                     int *turns, int *turnSign, const ShipPath &ship);
+void earliestMeeting(const AceCourse &c, int px, int py, int dir, int firstShot, long long clock, int *hit,
+                     int *turns, int *turnSign, const ShipPath &ship, int *fireAfter);
 
 }  // namespace ace

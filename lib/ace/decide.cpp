@@ -27,8 +27,9 @@ struct Field {
 // The aim's choice: which target, after how many frames of turning, and which way.
 struct Aim {
     int target = -1;   // index into the field, -1 for none
-    int turns = 0;     // frames to turn before the shot, 0 to fire now
+    int turns = 0;     // frames to turn before the shot
     int sign = 0;      // 1 left, -1 right
+    int fireAfter = 0; // frames before the shot leaves, 0 to fire now: the turns, or 1 to wait a frame
     double cost = 1e18;
 };
 
@@ -38,6 +39,10 @@ struct Aim {
 constexpr int HOME_NEAR = 40 * 8;
 constexpr int HOME_FAR = 96 * 8;
 constexpr int HOME_FACE = 16;
+
+// What a frame of turning costs when targets are compared, in frames of flight: a shot
+// flies while the ship turns for the next target, but a turning ship fires nothing new.
+constexpr double TURN_WORTH = 0.5;
 
 }  // namespace
 
@@ -173,13 +178,14 @@ static void weighTargets(const AceTracks &tr, Field *f)
 
 // The best target: for every one not taken care of, the earliest meeting of a shot and
 // it (turn k frames left or right, fire, fly j frames), its cost the target's worth plus
-// that frame.  Targets are searched by worth, nearest first among equals (but the one
-// the last frame chose, found near where it was expected, first of all), each only for
-// meetings that could still beat the best found before it; a threat the shot would meet
+// that frame plus TURN_WORTH for each frame of turning.  Targets are searched by worth,
+// nearest first among equals (but the one the last frame chose, found near where it was
+// expected, first of all), each only for meetings whose frame alone could still beat the
+// best found before it; a threat the shot would meet
 // too late to save the ship is passed over (the saucer never is).  Reads f, the ship's
-// coasting course and its direction dir, whether a shot can leave now, and the clock;
-// rewrites *hint with the choice, where it will be next frame.
-static Aim bestAim(const Field &f, const ShipPath &ship, int dir, bool canFire, long long clock, AimHint *hint)
+// coasting course and its direction dir, the frames before a shot can leave (0 for now),
+// and the clock; rewrites *hint with the choice, where it will be next frame.
+static Aim bestAim(const Field &f, const ShipPath &ship, int dir, int firstShot, long long clock, AimHint *hint)
 {
     Aim best;
     const int px = ship.x(0), py = ship.y(0);
@@ -219,18 +225,19 @@ static Aim bestAim(const Field &f, const ShipPath &ship, int dir, bool canFire, 
         int hitBest = SHOT_FRAMES_MAX + MAX_TURN_FRAMES + 1;
         if (best.target >= 0)
             hitBest = std::min(hitBest, static_cast<int>(std::ceil(best.cost - g.cost)));
-        int kBest = -1, turnBest = 0;
-        earliestMeeting(f.courses[t], px, py, dir, canFire, clock, &hitBest, &kBest, &turnBest, ship);
+        int kBest = -1, turnBest = 0, afterBest = 0;
+        earliestMeeting(f.courses[t], px, py, dir, firstShot, clock, &hitBest, &kBest, &turnBest, ship, &afterBest);
         if (kBest < 0)
             continue;
         if (g.threat > 0 && hitBest > g.threat && !g.saucer)
             continue;   // too late to save the ship this way
-        double cost = g.cost + hitBest;
+        double cost = g.cost + hitBest + TURN_WORTH * kBest;
         if (cost < best.cost) {
             best.cost = cost;
             best.target = t;
             best.turns = kBest;
             best.sign = turnBest;
+            best.fireAfter = afterBest;
         }
     }
     hint->valid = best.target >= 0;
@@ -375,6 +382,40 @@ static int homeKeys(const AceTracks &tr, int dir)
     return want > 0 ? KEY_LEFT : KEY_RIGHT;
 }
 
+// Where the next asteroids will come from while every one on the field is taken by a shot
+// in flight: the direction (0..255) from the ship to the place where the first of them
+// that splits (not a small one) is hit, where its pieces begin; -1 for none.  Reads tr's
+// rocks, f's claims and courses, and the ship's coasting course.
+static int splitAhead(const AceTracks &tr, const Field &f, const ShipPath &ship)
+{
+    const AceTrack *rocks = currentRocks(tr);
+    int first = -1;
+    for (int t = 0; t < f.count; ++t) {
+        const AceTarget &g = f.targets[t];
+        if (g.saucer || f.claimedAt[t] <= 0 || rocks[g.index].size == SMALL)
+            continue;
+        if (first < 0 || f.claimedAt[t] < f.claimedAt[first])
+            first = t;
+    }
+    if (first < 0)
+        return -1;
+    const int m = f.claimedAt[first];
+    const double dx = unwrapNear(f.courses[first].x(m), ship.x(m), WORLD_W) - ship.x(m);
+    const double dy = unwrapNear(f.courses[first].y(m), ship.y(m), WORLD_H) - ship.y(m);
+    return static_cast<int>(std::lround(std::atan2(dy, dx) * STEPS_PER_RADIAN)) & 255;
+}
+
+// The turn that brings the direction dir nearer to `to`; none within a step of it.
+static int turnFor(int dir, int to)
+{
+    const int diff = ((to - dir + 128) & 255) - 128;
+    if (diff >= TURN_STEP - 1)
+        return KEY_LEFT;
+    if (diff <= -(TURN_STEP - 1))
+        return KEY_RIGHT;
+    return 0;
+}
+
 // With nothing to shoot: the turn that faces the ship along x, where saucers come in.
 static int faceAlongX(int dir)
 {
@@ -412,9 +453,9 @@ int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long cloc
         return KEY_HYPERSPACE;
     // 5. What each target is worth, and 6. the best meeting over all of them.
     weighTargets(tr, &f);
-    const Aim aim = bestAim(f, ship, dir, fireReady && mineInFlight < MAX_SHIP_SHOTS, clock, hint);
+    const Aim aim = bestAim(f, ship, dir, fireReady && mineInFlight < MAX_SHIP_SHOTS ? 0 : 1, clock, hint);
     if (dodge >= 0)
-        return dodge | (aim.target >= 0 && aim.turns == 0 ? KEY_FIRE : 0);   // a shot leaves before the move
+        return dodge | (aim.target >= 0 && aim.fireAfter == 0 ? KEY_FIRE : 0);   // a shot leaves before the move
     // 7. Home, while no saucer is there to be shot nor a shot of its in flight (the way
     // home may run along its path) and the direction is known to the step (a thrust adds
     // its components to the velocity), firing whatever the aim meets without a turn, or on
@@ -422,19 +463,31 @@ int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long cloc
     const int home = tr.saucer || theirsInFlight > 0 || tr.dirs.count() != 1 ? -1 : homeKeys(tr, dir);
     if (home >= 0) {
         int keys = home;
-        if (aim.target >= 0 && aim.turns == 0)
+        if (aim.target >= 0 && aim.fireAfter == 0)
             keys |= KEY_FIRE;
         else if ((home & (KEY_LEFT | KEY_RIGHT)) && fireReady && mineInFlight < MAX_SHIP_SHOTS &&
                  shotNowMeets(f, ship, dir, clock))
             keys |= KEY_FIRE;
         return keys;
     }
-    if (aim.target < 0)
-        return faceAlongX(dir);
-    // 8. Fire when no turn is needed; else turn towards the meeting, and fire on the way
-    // at whatever a shot meets from here.
+    // 9. With nothing to shoot while asteroids are on the field (our shots in flight take
+    // them all), face where the first that splits is hit: its pieces start there.  With
+    // none, face along x.
+    if (aim.target < 0) {
+        const int to = splitAhead(tr, f, ship);
+        return to >= 0 ? turnFor(dir, to) : faceAlongX(dir);
+    }
+    // 8. Fire when no turn is needed, and turn in the same frame for the next target (the
+    // shot leaves with the direction from before the turn), the one this shot takes left
+    // out; else turn towards the meeting, and fire on the way at whatever a shot meets from
+    // here.
+    if (aim.fireAfter == 0) {
+        f.targets[aim.target].cost = -1;
+        const Aim next = bestAim(f, ship, dir, 1, clock, hint);
+        return KEY_FIRE | (next.target >= 0 && next.turns > 0 ? (next.sign > 0 ? KEY_LEFT : KEY_RIGHT) : 0);
+    }
     if (aim.turns == 0)
-        return KEY_FIRE;
+        return 0;   // facing it: the shot leaves next frame
     int keys = aim.sign > 0 ? KEY_LEFT : KEY_RIGHT;
     if (fireReady && mineInFlight < MAX_SHIP_SHOTS && shotNowMeets(f, ship, dir, clock))
         keys |= KEY_FIRE;

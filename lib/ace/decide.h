@@ -6,8 +6,9 @@
 // jump to hyperspace when no step saves the ship and something hits it next frame that no
 // shot of ours takes first, then the aim: the saucer first (the small one before the
 // large), then whatever threatens the ship, then the asteroid met soonest; back to the
-// middle with thrust while no saucer is there; fire when no turn is needed, else turn
-// towards the meeting and fire on the way at anything a shot meets.
+// middle with thrust while no saucer is there; fire when no turn is needed (turning for the
+// next target in the same frame), else turn towards the meeting and fire on the way at
+// anything a shot meets.
 #pragma once
 
 #include "ace/rules.h"

@@ -344,6 +344,65 @@ TEST_P(AceAimMoving, FirstShotFromAMovingShipHits)
 INSTANTIATE_TEST_SUITE_P(Cases, AceAimMoving, testing::ValuesIn(MOVING_AIM_CASES),
                          [](const testing::TestParamInfo<MovingAimCase> &info) { return std::string(info.param.name); });
 
+// Two asteroids, one straight ahead of the ship and one to its left: the frame that fires at
+// the first turns already for the second (the shot leaves with the direction from before
+// the turn).
+TEST(AceNextTarget, TurnsForTheNextInTheFrameThatFires)
+{
+    auto g = emptyField(64, ace::HOME_Y);
+    addAsteroid(*g, SMALL, 524 * 8, fieldY(700, g->ship.y), 6, -6);
+    addAsteroid(*g, SMALL, 300 * 8, fieldY(524, g->ship.y), 6, 6);
+    AcePlayer ace;
+    unsigned char packet[FRAME_SIZE];
+    gameDraw(*g, packet);
+    int keys = ace.play(packet, FRAME_SIZE);
+    for (int step = 1; step <= 100; ++step) {
+        const int dirBefore = g->ship.dir;
+        gameStep(*g, KEY_ALWAYS | keys);
+        if (g->games.back().shotsFired > 0) {
+            EXPECT_EQ(keys & (KEY_FIRE | KEY_LEFT | KEY_RIGHT), KEY_FIRE | KEY_LEFT) << "in step " << step;
+            for (const Shot &s : g->shipShots) {
+                if (s.used) {
+                    EXPECT_EQ(s.vx, cosOf(dirBefore) / 2) << "the shot did not leave with the direction before the turn";
+                }
+            }
+            return;
+        }
+        gameDraw(*g, packet);
+        keys = ace.play(packet, FRAME_SIZE);
+    }
+    FAIL() << "no shot in 100 frames";
+}
+
+// A large asteroid alone, shot at: while the shots fly the ship keeps facing where they hit
+// it, where the two pieces begin, rather than turning along x with nothing to shoot.
+TEST(AceNextTarget, FacesWhereTheShotAsteroidSplits)
+{
+    auto g = emptyField(192, ace::HOME_Y);
+    addAsteroid(*g, LARGE, (524 + 250) * 8, fieldY(524 + 250, g->ship.y), 6, 6);
+    AcePlayer ace;
+    unsigned char packet[FRAME_SIZE];
+    gameDraw(*g, packet);
+    int keys = ace.play(packet, FRAME_SIZE);
+    int firedDir = -1;
+    for (int step = 1; step <= 200; ++step) {
+        gameStep(*g, KEY_ALWAYS | keys);
+        if (g->games.back().asteroids[LARGE] > 0) {
+            ASSERT_GE(firedDir, 0);
+            return;
+        }
+        if (firedDir < 0 && g->games.back().shotsFired > 0)
+            firedDir = g->ship.dir;
+        if (firedDir >= 0) {
+            const int off = ((g->ship.dir - firedDir + 128) & 255) - 128;
+            ASSERT_LE(std::abs(off), 2 * game::TURN_STEP) << "turned away in step " << step;
+        }
+        gameDraw(*g, packet);
+        keys = ace.play(packet, FRAME_SIZE);
+    }
+    FAIL() << "the asteroid was not hit in 200 frames";
+}
+
 // Unreadable frames of every kind leave the keys as they were and count as such.
 TEST(AceFrames, UnreadableFramesAreCountedAndChangeNothing)
 {
