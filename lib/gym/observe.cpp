@@ -18,11 +18,25 @@ namespace {
 constexpr int SCREEN_W = 1024;           // x 0..1023
 constexpr int SCREEN_H = 768;            // y 128..895
 
-// The shorter way from a to b on a wrapping axis of length n: -n/2 .. n/2-1.
-int wrapped(int a, int b, int n)
+// The shorter way from a to b across the wrapping screen, for a frame's coordinates (10
+// bits: 0..1023 on both axes): x -512..511, y -384..383.  A mask and at most two steps
+// instead of the remainders a division gives.
+static_assert((SCREEN_W & (SCREEN_W - 1)) == 0, "the width wraps by a mask");
+
+int wrappedX(int a, int b)
 {
-    int d = ((b - a) % n + n) % n;
-    return d >= n / 2 ? d - n : d;
+    int d = (b - a) & (SCREEN_W - 1);
+    return d >= SCREEN_W / 2 ? d - SCREEN_W : d;
+}
+
+int wrappedY(int a, int b)
+{
+    int d = b - a;             // -1023..1023
+    if (d < -SCREEN_H / 2)
+        d += SCREEN_H;         // -384..1023
+    if (d >= SCREEN_H / 2)
+        d -= SCREEN_H;         // -384..383
+    return d;
 }
 
 struct Near {
@@ -39,14 +53,23 @@ void clearRows(float *row, int n)
     std::memset(row, 0, sizeof(float) * OBJECT_COLUMNS * static_cast<std::size_t>(n));
 }
 
+// The offset of (x, y) from the ship, none without one.
+Near offset(const Scene &s, int x, int y, int index)
+{
+    if (!s.ship)
+        return Near{0, index, 0, 0};
+    int dx = wrappedX(s.shipX, x), dy = wrappedY(s.shipY, y);
+    return Near{dx * dx + dy * dy, index, dx, dy};
+}
+
 // Fills one row of an object that is not the ship.
-void objectRow(float *row, const Scene &s, int x, int y, int size, const Near &near)
+void objectRow(float *row, int x, int y, int size, const Near &near)
 {
     row[0] = 1.0f;
     row[1] = static_cast<float>(x);
     row[2] = static_cast<float>(y);
-    row[3] = s.ship ? static_cast<float>(near.dx) : 0.0f;
-    row[4] = s.ship ? static_cast<float>(near.dy) : 0.0f;
+    row[3] = static_cast<float>(near.dx);
+    row[4] = static_cast<float>(near.dy);
     row[5] = static_cast<float>(size);
 }
 
@@ -57,9 +80,7 @@ template <typename Object>
 int nearestFirst(const Scene &s, const Object *objects, int n, Near *order)
 {
     for (int i = 0; i < n; ++i) {
-        int dx = s.ship ? wrapped(s.shipX, objects[i].x, SCREEN_W) : 0;
-        int dy = s.ship ? wrapped(s.shipY, objects[i].y, SCREEN_H) : 0;
-        Near near{dx * dx + dy * dy, i, dx, dy};
+        Near near = offset(s, objects[i].x, objects[i].y, i);
         int j = i;
         for (; j > 0 && order[j - 1].distance > near.distance; --j)
             order[j] = order[j - 1];
@@ -123,7 +144,9 @@ void observeObjects(const unsigned char *frame, float *out)
     }
     float *ship = out + OBJECT_SHIP_ROW * OBJECT_COLUMNS;
     if (s.ship) {
-        double length = std::hypot(static_cast<double>(s.noseX), static_cast<double>(s.noseY));
+        // The nose's parts are small whole numbers: their squares' sum is exact, and its root
+        // rounded once.
+        double length = std::sqrt(static_cast<double>(s.noseX) * s.noseX + static_cast<double>(s.noseY) * s.noseY);
         ship[0] = 1.0f;
         ship[1] = static_cast<float>(s.shipX);
         ship[2] = static_cast<float>(s.shipY);
@@ -135,8 +158,7 @@ void observeObjects(const unsigned char *frame, float *out)
     }
     float *saucerRow = out + OBJECT_SAUCER_ROW * OBJECT_COLUMNS;
     if (s.saucer) {
-        Near saucer{0, 0, wrapped(s.shipX, s.saucerX, SCREEN_W), wrapped(s.shipY, s.saucerY, SCREEN_H)};
-        objectRow(saucerRow, s, s.saucerX, s.saucerY, s.saucerSmall ? 1 : 0, saucer);
+        objectRow(saucerRow, s.saucerX, s.saucerY, s.saucerSmall ? 1 : 0, offset(s, s.saucerX, s.saucerY, 0));
     } else {
         clearRows(saucerRow, 1);
     }
@@ -144,13 +166,13 @@ void observeObjects(const unsigned char *frame, float *out)
     int rocks = nearestFirst(s, s.rocks, std::min(s.rockCount, SCENE_MAX_ROCKS), order);
     for (int i = 0; i < rocks; ++i) {
         const SceneRock &r = s.rocks[order[i].index];
-        objectRow(out + (OBJECT_FIRST_ROCK + i) * OBJECT_COLUMNS, s, r.x, r.y, r.size, order[i]);
+        objectRow(out + (OBJECT_FIRST_ROCK + i) * OBJECT_COLUMNS, r.x, r.y, r.size, order[i]);
     }
     clearRows(out + (OBJECT_FIRST_ROCK + rocks) * OBJECT_COLUMNS, OBJECT_ROCK_ROWS - rocks);
     int shots = nearestFirst(s, s.shots, std::min(s.shotCount, SCENE_MAX_SHOTS), order);
     for (int i = 0; i < shots; ++i) {
         const SceneShot &shot = s.shots[order[i].index];
-        objectRow(out + (OBJECT_FIRST_SHOT + i) * OBJECT_COLUMNS, s, shot.x, shot.y, 0, order[i]);
+        objectRow(out + (OBJECT_FIRST_SHOT + i) * OBJECT_COLUMNS, shot.x, shot.y, 0, order[i]);
     }
     clearRows(out + (OBJECT_FIRST_SHOT + shots) * OBJECT_COLUMNS, OBJECT_SHOT_ROWS - shots);
 }

@@ -176,6 +176,18 @@ const std::vector<SceneCase> &sceneCases()
              EXPECT_EQ(s.noseX, 48 + 10);
              EXPECT_EQ(s.noseY, 48 + 2);
          }},
+        {"outline_starts_afresh_at_each_labs",
+         [](DisplayList &l) {
+             l.labs(100, 100, SHIP_SCALE).vctr(4, 8 * 32, 8 * 16, 0).svec(3, 3, 3, 0);   // an outline with no nose
+             drawShip(l, 524, 524, 13, -3);
+             l.halt();
+         },
+         [](const Scene &s) {
+             ASSERT_TRUE(s.ship);
+             EXPECT_EQ(s.shipX, 524);
+             EXPECT_EQ(s.noseX, 13);
+             EXPECT_EQ(s.noseY, -3);
+         }},
     };
     return cases;
 }

@@ -5,6 +5,8 @@
 #include "gym/crew.h"
 #include "gym/games.h"
 #include "gym/observe.h"
+#include "support/case_id.h"
+#include "support/dvg.h"
 
 #include <gtest/gtest.h>
 
@@ -160,5 +162,51 @@ TEST(Observe, AnyBytesAreSafe)
             ASSERT_TRUE(v >= -512 && v <= 1023);
     }
 }
+
+// A rock's offset from the ship in its row: the shorter way round the wrapping screen (x
+// -512..511, y -384..383), from coordinates anywhere in the list's 10 bits.
+struct OffsetCase {
+    const char *id;
+    int shipX, shipY, rockX, rockY;
+    int dx, dy;
+};
+
+const OffsetCase OFFSET_CASES[] = {
+    {"same_place", 500, 500, 500, 500, 0, 0},
+    {"left_across_the_edge", 10, 500, 1020, 500, -14, 0},
+    {"right_across_the_edge", 1020, 500, 10, 500, 14, 0},
+    {"half_the_width_is_to_the_left", 0, 500, 512, 500, -512, 0},
+    {"just_under_half_the_width", 0, 500, 511, 500, 511, 0},
+    {"down_across_the_bottom", 500, 890, 500, 130, 0, 8},
+    {"up_across_the_top", 500, 130, 500, 890, 0, -8},
+    {"half_the_height_is_below", 500, 128, 500, 512, 0, -384},
+    {"just_under_half_the_height", 500, 128, 500, 511, 0, 383},
+    {"far_above_the_screen", 500, 1000, 500, 0, 0, -232},
+    {"far_below_the_screen", 500, 0, 500, 1023, 0, 255},
+};
+
+using case_print::PrintTo;
+
+class ObjectOffset : public testing::TestWithParam<OffsetCase> {};
+
+TEST_P(ObjectOffset, IsTheShorterWayRound)
+{
+    const OffsetCase &c = GetParam();
+    DisplayList list;
+    list.labs(c.shipX, c.shipY, 14).vctr(6, 80, 0, 12);   // the ship: its nose ten quarter units to the right
+    list.asteroid(c.rockX, c.rockY, 0, 1).halt();
+    std::vector<float> table(gym::OBJECT_ROWS * gym::OBJECT_COLUMNS);
+    gym::observeObjects(list.data(), table.data());
+    const float *ship = table.data() + gym::OBJECT_SHIP_ROW * gym::OBJECT_COLUMNS;
+    ASSERT_EQ(ship[0], 1.0f);
+    EXPECT_EQ(ship[3], 1.0f);
+    EXPECT_EQ(ship[4], 0.0f);
+    const float *rock = table.data() + gym::OBJECT_FIRST_ROCK * gym::OBJECT_COLUMNS;
+    ASSERT_EQ(rock[0], 1.0f);
+    EXPECT_EQ(rock[3], static_cast<float>(c.dx));
+    EXPECT_EQ(rock[4], static_cast<float>(c.dy));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ObjectOffset, testing::ValuesIn(OFFSET_CASES), caseId);
 
 } // namespace
