@@ -112,17 +112,26 @@ static void claimByShotsInFlight(const AceTracks &tr, long long clock, Field *f)
                 continue;
             const AceCourse &c = f->courses[t];
             const int radius = f->targets[t].radius - 6;
-            const int close = closing(c, 2 * sh.vx, 2 * sh.vy);
+            // The shot's place less the target's, along each axis, before rounding: the
+            // places tested are within half an eighth below and an eighth above it.
+            const double ax = sh.x - 0.5 * c.x2, ay = sh.y - 0.5 * c.y2;
+            const double vx = sh.vx - 0.5 * c.vx2, vy = sh.vy - 0.5 * c.vy2;
+            const double reach = 2 * radius + 1 + 2;
             for (int m = 1; m < first && m < c.end;) {
+                const int skip = std::max(framesToWithin(ax + vx * m, vx, reach, WORLD_W),
+                                          framesToWithin(ay + vy * m, vy, reach, WORLD_H));
+                if (skip > 0) {
+                    m += skip;
+                    continue;
+                }
                 int sx = wrapNear(roundHalfAway(sh.x + sh.vx * m), WORLD_W);
                 int sy = wrapNear(roundHalfAway(sh.y + sh.vy * m), WORLD_H);
-                int tx = c.x(m), ty = c.y(m);
-                if (hits(sx, sy, tx, ty, radius)) {
+                if (hits(sx, sy, c.x(m), c.y(m), radius)) {
                     first = m;
                     hit = t;
                     break;
                 }
-                m += framesApart(sx, sy, tx, ty, 2 * radius + 1, close);
+                ++m;
             }
         }
         if (hit >= 0)
