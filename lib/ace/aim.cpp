@@ -163,7 +163,8 @@ void earliestMeeting(const AceCourse &c, int px, int py, int dir, int firstShot,
         if (m >= c.end)
             return;
         const int tr = c.r(m);
-        int tx = c.x(m), ty = c.y(m);
+        const int cx = c.x(m), cy = c.y(m);
+        int tx = cx, ty = cy;
         int reach = 2 * tr + 2;   // eighths
         int reachLater = reach;    // and the most it can be in any later frame
         double speed = c.speed;
@@ -185,7 +186,14 @@ void earliestMeeting(const AceCourse &c, int px, int py, int dir, int firstShot,
         int ny = wrapNear(ty - py + WORLD_H / 2, WORLD_H) - WORLD_H / 2;
         int xs[2] = {nx, nx < 0 ? nx + WORLD_W : nx - WORLD_W};
         int ys[2] = {ny, ny < 0 ? ny + WORLD_H : ny - WORLD_H};
-        // The frames after this one that no copy can be met in.
+        // The frames after this one that no copy can be met in.  The first copy is the
+        // nearest: when it lies beyond a shot's reach, so do the others, and none of them can
+        // be met sooner than it.
+        const double nearest2 = static_cast<double>(nx) * nx + static_cast<double>(ny) * ny;
+        if (nearest2 > most2) {
+            m += 1 + framesBeyond(std::sqrt(nearest2), mostLater, speed);
+            continue;
+        }
         int quiet = framesBeyond(FAR_COPIES, mostLater, speed);
         for (int ix = 0; ix < 2; ++ix)
             for (int iy = 0; iy < 2; ++iy) {
@@ -233,32 +241,51 @@ void earliestMeeting(const AceCourse &c, int px, int py, int dir, int firstShot,
                         continue;
                     }
                 }
-                double bearing = std::atan2(dy, dx) * STEPS_PER_RADIAN;
-                double diff = bearing - dir;
-                diff -= 256 * floorInt((diff + 128) / 256);
-                int iLo = std::max(-MAX_TURN_FRAMES, floorInt((diff - aw) / TURN_STEP));
-                int iHi = std::min(MAX_TURN_FRAMES, ceilInt((diff + aw) / TURN_STEP));
-                for (int i = iLo; i <= iHi; ++i) {
-                    int k = std::max(std::abs(i), firstShot);
-                    int j = m - k;
-                    if (j < 1 || j > lifeOfShot(clock + k + 1) || std::fabs(j - jr) > jw)
-                        continue;
-                    int sx, sy, vx, vy;
-                    if (ship.moving)
-                        shotStartMoving(ship.x(k), ship.y(k), (dir + i * TURN_STEP) & 255, ship.vx(k), ship.vy(k), &sx,
-                                        &sy, &vx, &vy);
-                    else
-                        shotStart(px, py, (dir + i * TURN_STEP) & 255, &sx, &sy, &vx, &vy);
-                    sx = wrapNear(sx + (j - 1) * vx, WORLD_W);
-                    sy = wrapNear(sy + (j - 1) * vy, WORLD_H);
-                    if (hits(sx, sy, c.x(m), c.y(m), tr)) {
-                        *hit = m;
-                        *turns = std::abs(i);
-                        *fireAfter = k;
-                        *turnSign = i > 0 ? 1 : i < 0 ? -1 : 0;
-                        return;
-                    }
+                // The window of turns around the bearing: from the rough bearing where the
+                // window's ends round alike anywhere within a tenth of a step of it, else
+                // from atan2.
+                int iLo, iHi;
+                const double edge = 0.1;
+                if (std::fabs(rough) < 127 &&
+                    floorInt((rough - edge - aw) / TURN_STEP) == floorInt((rough + edge - aw) / TURN_STEP) &&
+                    ceilInt((rough - edge + aw) / TURN_STEP) == ceilInt((rough + edge + aw) / TURN_STEP)) {
+                    iLo = std::max(-MAX_TURN_FRAMES, floorInt((rough - aw) / TURN_STEP));
+                    iHi = std::min(MAX_TURN_FRAMES, ceilInt((rough + aw) / TURN_STEP));
+                } else {
+                    double diff = std::atan2(dy, dx) * STEPS_PER_RADIAN - dir;
+                    diff -= 256 * floorInt((diff + 128) / 256);
+                    iLo = std::max(-MAX_TURN_FRAMES, floorInt((diff - aw) / TURN_STEP));
+                    iHi = std::min(MAX_TURN_FRAMES, ceilInt((diff + aw) / TURN_STEP));
                 }
+                // Each turn i fires after k = max(|i|, firstShot) frames; only k from kMin to
+                // kMax leave a flight in reach.  Left to right: the turns right, those that
+                // wait for the shot, the turns left.
+                const int rightEnd = std::min(iHi, -kMin);
+                const int spans[3][2] = {{std::max(iLo, -kMax), rightEnd},
+                                         {std::max(iLo, 1 - firstShot), firstShot == kMin ? std::min(iHi, firstShot - 1) : -1},
+                                         {std::max({iLo, kMin, rightEnd + 1}), std::min(iHi, kMax)}};
+                for (const auto &span : spans)
+                    for (int i = span[0]; i <= span[1]; ++i) {
+                        int k = std::max(std::abs(i), firstShot);
+                        int j = m - k;
+                        if (j < 1 || j > lifeOfShot(clock + k + 1) || std::fabs(j - jr) > jw)
+                            continue;
+                        int sx, sy, vx, vy;
+                        if (ship.moving)
+                            shotStartMoving(ship.x(k), ship.y(k), (dir + i * TURN_STEP) & 255, ship.vx(k), ship.vy(k),
+                                            &sx, &sy, &vx, &vy);
+                        else
+                            shotStart(px, py, (dir + i * TURN_STEP) & 255, &sx, &sy, &vx, &vy);
+                        sx = wrapNear(sx + (j - 1) * vx, WORLD_W);
+                        sy = wrapNear(sy + (j - 1) * vy, WORLD_H);
+                        if (hits(sx, sy, cx, cy, tr)) {
+                            *hit = m;
+                            *turns = std::abs(i);
+                            *fireAfter = k;
+                            *turnSign = i > 0 ? 1 : i < 0 ? -1 : 0;
+                            return;
+                        }
+                    }
             }
         m += 1 + quiet;
     }
