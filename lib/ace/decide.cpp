@@ -118,9 +118,11 @@ static void claimByShotsInFlight(const AceTracks &tr, long long clock, Field *f)
             const double vx = sh.vx - 0.5 * c.vx2, vy = sh.vy - 0.5 * c.vy2;
             const double reach = 2 * radius + 1 + 2;
             for (int m = 1; m < first && m < c.end;) {
-                const int skip = std::max(framesToWithin(ax + vx * m, vx, reach, WORLD_W),
-                                          framesToWithin(ay + vy * m, vy, reach, WORLD_H));
-                if (skip > 0) {
+                if (const int skip = framesToWithin(ax + vx * m, vx, reach, WORLD_W); skip > 0) {
+                    m += skip;
+                    continue;
+                }
+                if (const int skip = framesToWithin(ay + vy * m, vy, reach, WORLD_H); skip > 0) {
                     m += skip;
                     continue;
                 }
