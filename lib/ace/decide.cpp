@@ -40,6 +40,10 @@ constexpr int HOME_NEAR = 40 * 8;
 constexpr int HOME_FAR = 96 * 8;
 constexpr int HOME_FACE = 16;
 
+// What a frame of turning costs when targets are compared, in frames of flight: a shot
+// flies while the ship turns for the next target, but a turning ship fires nothing new.
+constexpr double TURN_WORTH = 0.5;
+
 }  // namespace
 
 // The most the distance along either axis between a target on course c and the ship on
@@ -185,9 +189,10 @@ static void weighTargets(const AceTracks &tr, Field *f)
 
 // The best target: for every one not taken care of, the earliest meeting of a shot and
 // it (turn k frames left or right, fire, fly j frames), its cost the target's worth plus
-// that frame.  Targets are searched by worth, nearest first among equals (but the one
-// the last frame chose, found near where it was expected, first of all), each only for
-// meetings that could still beat the best found before it; a threat the shot would meet
+// that frame plus TURN_WORTH for each frame of turning.  Targets are searched by worth,
+// nearest first among equals (but the one the last frame chose, found near where it was
+// expected, first of all), each only for meetings whose frame alone could still beat the
+// best found before it; a threat the shot would meet
 // too late to save the ship is passed over (the saucer never is).  Reads f, the ship's
 // coasting course and its direction dir, the frames before a shot can leave (0 for now),
 // and the clock; rewrites *hint with the choice, where it will be next frame.
@@ -237,7 +242,7 @@ static Aim bestAim(const Field &f, const ShipPath &ship, int dir, int firstShot,
             continue;
         if (g.threat > 0 && hitBest > g.threat && !g.saucer)
             continue;   // too late to save the ship this way
-        double cost = g.cost + hitBest;
+        double cost = g.cost + hitBest + TURN_WORTH * kBest;
         if (cost < best.cost) {
             best.cost = cost;
             best.target = t;
