@@ -22,6 +22,7 @@ struct Field {
     AceCourse courses[SCENE_MAX_ROCKS + 1];
     int claimedAt[SCENE_MAX_ROCKS + 1];   // the frame a shot in flight takes it, 0 for none
     int count = 0;
+    int shotFree = -1;   // the frames before the first of our shots in flight is gone, -1 for none
 };
 
 // The aim's choice: which target, after how many frames of turning, and which way.
@@ -142,6 +143,10 @@ static void claimByShotsInFlight(const AceTracks &tr, long long clock, Field *f)
         }
         if (hit >= 0)
             f->claimedAt[hit] = first;
+        // Gone after the frame it meets its target in, or the last it is drawn in: a new
+        // shot can leave that many frames from now.
+        const int gone = hit >= 0 ? first : std::max(0, left - 1);
+        f->shotFree = f->shotFree < 0 ? gone : std::min(f->shotFree, gone);
     }
 }
 
@@ -189,14 +194,16 @@ static void weighTargets(const AceTracks &tr, Field *f)
 
 // The best target: for every one not taken care of, the earliest meeting of a shot and
 // it (turn k frames left or right, fire, fly j frames), its cost the target's worth plus
-// that frame plus TURN_WORTH for each frame of turning.  Targets are searched by worth,
-// nearest first among equals (but the one the last frame chose, found near where it was
-// expected, first of all), each only for meetings whose frame alone could still beat the
-// best found before it; a threat the shot would meet
-// too late to save the ship is passed over (the saucer never is).  Reads f, the ship's
-// coasting course and its direction dir, the frames before a shot can leave (0 for now),
-// and the clock; rewrites *hint with the choice, where it will be next frame.
-static Aim bestAim(const Field &f, const ShipPath &ship, int dir, int firstShot, long long clock, AimHint *hint)
+// that frame plus TURN_WORTH for each frame of turning but the first `freeTurns` (the
+// ship waits that long for a shot anyway).  Targets are searched by worth, nearest first
+// among equals (but the one the last frame chose, found near where it was expected, first
+// of all), each only for meetings whose frame alone could still beat the best found
+// before it; a threat the shot would meet too late to save the ship is passed over (the
+// saucer never is).  Reads f, the ship's coasting course and its direction dir, the
+// frames before a shot can leave (0 for now), and the clock; rewrites *hint with the
+// choice, where it will be next frame.
+static Aim bestAim(const Field &f, const ShipPath &ship, int dir, int firstShot, int freeTurns, long long clock,
+                   AimHint *hint)
 {
     Aim best;
     const int px = ship.x(0), py = ship.y(0);
@@ -242,7 +249,7 @@ static Aim bestAim(const Field &f, const ShipPath &ship, int dir, int firstShot,
             continue;
         if (g.threat > 0 && hitBest > g.threat && !g.saucer)
             continue;   // too late to save the ship this way
-        double cost = g.cost + hitBest + TURN_WORTH * kBest;
+        double cost = g.cost + hitBest + TURN_WORTH * std::max(0, kBest - freeTurns);
         if (cost < best.cost) {
             best.cost = cost;
             best.target = t;
@@ -464,7 +471,11 @@ int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long cloc
         return KEY_HYPERSPACE;
     // 5. What each target is worth, and 6. the best meeting over all of them.
     weighTargets(tr, &f);
-    const Aim aim = bestAim(f, ship, dir, fireReady && mineInFlight < MAX_SHIP_SHOTS ? 0 : 1, clock, hint);
+    // While all four fly no shot leaves before the first of them is gone: the ship holds
+    // its direction until then where fewer turns do, and turns meanwhile for nothing.
+    const bool allFly = mineInFlight >= MAX_SHIP_SHOTS;
+    const int firstShot = allFly ? std::clamp(f.shotFree, fireReady ? 0 : 1, MAX_TURN_FRAMES) : fireReady ? 0 : 1;
+    const Aim aim = bestAim(f, ship, dir, firstShot, allFly ? firstShot : 0, clock, hint);
     if (dodge >= 0)
         return dodge | (aim.target >= 0 && aim.fireAfter == 0 ? KEY_FIRE : 0);   // a shot leaves before the move
     // 7. Home, while no saucer is there to be shot nor a shot of its in flight (the way
@@ -494,7 +505,7 @@ int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long cloc
     // here.
     if (aim.fireAfter == 0) {
         f.targets[aim.target].cost = -1;
-        const Aim next = bestAim(f, ship, dir, 1, clock, hint);
+        const Aim next = bestAim(f, ship, dir, 1, 0, clock, hint);
         return KEY_FIRE | (next.target >= 0 && next.turns > 0 ? (next.sign > 0 ? KEY_LEFT : KEY_RIGHT) : 0);
     }
     if (aim.turns == 0)
