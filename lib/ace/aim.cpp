@@ -210,15 +210,29 @@ void earliestMeeting(const AceCourse &c, int px, int py, int dir, int firstShot,
                 double jwLater = reachLater / (VECTOR / 2) + 1.5;
                 const int quietBefore = quiet;
                 quiet = 0;   // unless shown below
-                if (m - jr - jw > MAX_TURN_FRAMES)
-                    continue;   // even the longest turn leaves the shot too long a flight
+                // In k frames the flight time in reach moves by at most 2 (speed k + 2) /
+                // VECTOR frames against the frame's k.
+                const double drift = 2 * speed / VECTOR;
+                if (m - jr - jw > MAX_TURN_FRAMES) {
+                    // Even the longest turn leaves the shot too long a flight, and no later
+                    // frame does better while the copy comes no nearer than a frame's worth.
+                    if (quietBefore > 0 && drift <= 1 && m - jr - jwLater - 4 / VECTOR - 1e-6 > MAX_TURN_FRAMES)
+                        quiet = quietBefore;
+                    continue;
+                }
                 double aw = std::min(64.0, reach / std::max(dist, 1.0) * STEPS_PER_RADIAN + 2);
                 // The turns that leave a flight time in reach, and a quick look whether
                 // the turns towards the bearing are among them.
                 int kMin = std::max({firstShot, ceilInt(m - jr - jw - 1e-6), m - SHOT_FRAMES_MAX});
                 int kMax = std::min({MAX_TURN_FRAMES, floorInt(m - jr + jw + 1e-6), m - 1});
-                if (kMin > kMax)
+                if (kMin > kMax) {
+                    // Too near for a shot that leaves after firstShot frames: the frames until
+                    // the longest flight in reach, less the frame, may come up to it.
+                    const double shortBy = firstShot - (m - jr + jwLater + 4 / VECTOR + 1e-6);
+                    if (quietBefore > 0 && shortBy > 0)
+                        quiet = std::min(quietBefore, std::max(0, ceilInt(shortBy / (1 + drift) - 1e-9) - 1));
                     continue;
+                }
                 double rough = roughBearing(dy, dx) - dir;
                 rough -= 256 * floorInt((rough + 128) / 256);
                 if (std::fabs(rough) < 126) {
