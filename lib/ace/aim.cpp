@@ -151,7 +151,8 @@ struct TooManyTurns {
 // can meet it (a shot flies 0.75 + 0.5 j direction vectors from the ship); those are tested
 // exactly, by the rules' collision test on the places the game will compute.  Frames in
 // which no copy of the target can be met that way are left out: those in which it is
-// beyond a shot's reach, and those in which it needs more turns than the time allows.
+// beyond a shot's reach, those in which it needs more turns than the time allows, and
+// those in which it is too near for a shot that must wait or too far for the longest turn.
 void earliestMeeting(const AceCourse &c, int px, int py, int dir, int firstShot, long long clock, int *hit,
                      int *turns, int *turnSign, const ShipPath &ship, int *fireAfter)
 {
@@ -272,11 +273,15 @@ void earliestMeeting(const AceCourse &c, int px, int py, int dir, int firstShot,
                     iHi = std::min(MAX_TURN_FRAMES, ceilInt((diff + aw) / TURN_STEP));
                 }
                 // Each turn i fires after k = max(|i|, firstShot) frames; only k from kMin to
-                // kMax leave a flight in reach.  Left to right: the turns right, those that
-                // wait for the shot, the turns left.
+                // kMax leave a flight in reach.  Left to right: the turns right, those fewer
+                // than firstShot (they fire after firstShot frames: only where that is
+                // kMin), the turns left.
                 const int rightEnd = std::min(iHi, -kMin);
+                const bool fewerFire = firstShot == kMin;
+                const int fewerLo = fewerFire ? std::max(iLo, 1 - firstShot) : 1;
+                const int fewerHi = fewerFire ? std::min(iHi, firstShot - 1) : 0;
                 const int spans[3][2] = {{std::max(iLo, -kMax), rightEnd},
-                                         {std::max(iLo, 1 - firstShot), firstShot == kMin ? std::min(iHi, firstShot - 1) : -1},
+                                         {fewerLo, fewerHi},
                                          {std::max({iLo, kMin, rightEnd + 1}), std::min(iHi, kMax)}};
                 for (const auto &span : spans)
                     for (int i = span[0]; i <= span[1]; ++i) {
