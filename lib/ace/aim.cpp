@@ -151,7 +151,8 @@ struct TooManyTurns {
 // can meet it (a shot flies 0.75 + 0.5 j direction vectors from the ship); those are tested
 // exactly, by the rules' collision test on the places the game will compute.  Frames in
 // which no copy of the target can be met that way are left out: those in which it is
-// beyond a shot's reach, and those in which it needs more turns than the time allows.
+// beyond a shot's reach, those in which it needs more turns than the time allows, and
+// those in which it is too near for a shot that must wait or too far for the longest turn.
 void earliestMeeting(const AceCourse &c, int px, int py, int dir, int firstShot, long long clock, int *hit,
                      int *turns, int *turnSign, const ShipPath &ship, int *fireAfter)
 {
@@ -163,7 +164,8 @@ void earliestMeeting(const AceCourse &c, int px, int py, int dir, int firstShot,
         if (m >= c.end)
             return;
         const int tr = c.r(m);
-        int tx = c.x(m), ty = c.y(m);
+        const int cx = c.x(m), cy = c.y(m);
+        int tx = cx, ty = cy;
         int reach = 2 * tr + 2;   // eighths
         int reachLater = reach;    // and the most it can be in any later frame
         double speed = c.speed;
@@ -185,7 +187,14 @@ void earliestMeeting(const AceCourse &c, int px, int py, int dir, int firstShot,
         int ny = wrapNear(ty - py + WORLD_H / 2, WORLD_H) - WORLD_H / 2;
         int xs[2] = {nx, nx < 0 ? nx + WORLD_W : nx - WORLD_W};
         int ys[2] = {ny, ny < 0 ? ny + WORLD_H : ny - WORLD_H};
-        // The frames after this one that no copy can be met in.
+        // The frames after this one that no copy can be met in.  The first copy is the
+        // nearest: when it lies beyond a shot's reach, so do the others, and none of them can
+        // be met sooner than it.
+        const double nearest2 = static_cast<double>(nx) * nx + static_cast<double>(ny) * ny;
+        if (nearest2 > most2) {
+            m += 1 + framesBeyond(std::sqrt(nearest2), mostLater, speed);
+            continue;
+        }
         int quiet = framesBeyond(FAR_COPIES, mostLater, speed);
         for (int ix = 0; ix < 2; ++ix)
             for (int iy = 0; iy < 2; ++iy) {
@@ -202,15 +211,29 @@ void earliestMeeting(const AceCourse &c, int px, int py, int dir, int firstShot,
                 double jwLater = reachLater / (VECTOR / 2) + 1.5;
                 const int quietBefore = quiet;
                 quiet = 0;   // unless shown below
-                if (m - jr - jw > MAX_TURN_FRAMES)
-                    continue;   // even the longest turn leaves the shot too long a flight
+                // In k frames the flight time in reach moves by at most 2 (speed k + 2) /
+                // VECTOR frames against the frame's k.
+                const double drift = 2 * speed / VECTOR;
+                if (m - jr - jw > MAX_TURN_FRAMES) {
+                    // Even the longest turn leaves the shot too long a flight, and no later
+                    // frame does better while the copy comes no nearer than a frame's worth.
+                    if (quietBefore > 0 && drift <= 1 && m - jr - jwLater - 4 / VECTOR - 1e-6 > MAX_TURN_FRAMES)
+                        quiet = quietBefore;
+                    continue;
+                }
                 double aw = std::min(64.0, reach / std::max(dist, 1.0) * STEPS_PER_RADIAN + 2);
                 // The turns that leave a flight time in reach, and a quick look whether
                 // the turns towards the bearing are among them.
                 int kMin = std::max({firstShot, ceilInt(m - jr - jw - 1e-6), m - SHOT_FRAMES_MAX});
                 int kMax = std::min({MAX_TURN_FRAMES, floorInt(m - jr + jw + 1e-6), m - 1});
-                if (kMin > kMax)
+                if (kMin > kMax) {
+                    // Too near for a shot that leaves after firstShot frames: the frames until
+                    // the longest flight in reach, less the frame, may come up to it.
+                    const double shortBy = firstShot - (m - jr + jwLater + 4 / VECTOR + 1e-6);
+                    if (quietBefore > 0 && shortBy > 0)
+                        quiet = std::min(quietBefore, std::max(0, ceilInt(shortBy / (1 + drift) - 1e-9) - 1));
                     continue;
+                }
                 double rough = roughBearing(dy, dx) - dir;
                 rough -= 256 * floorInt((rough + 128) / 256);
                 if (std::fabs(rough) < 126) {
@@ -233,32 +256,55 @@ void earliestMeeting(const AceCourse &c, int px, int py, int dir, int firstShot,
                         continue;
                     }
                 }
-                double bearing = std::atan2(dy, dx) * STEPS_PER_RADIAN;
-                double diff = bearing - dir;
-                diff -= 256 * floorInt((diff + 128) / 256);
-                int iLo = std::max(-MAX_TURN_FRAMES, floorInt((diff - aw) / TURN_STEP));
-                int iHi = std::min(MAX_TURN_FRAMES, ceilInt((diff + aw) / TURN_STEP));
-                for (int i = iLo; i <= iHi; ++i) {
-                    int k = std::max(std::abs(i), firstShot);
-                    int j = m - k;
-                    if (j < 1 || j > lifeOfShot(clock + k + 1) || std::fabs(j - jr) > jw)
-                        continue;
-                    int sx, sy, vx, vy;
-                    if (ship.moving)
-                        shotStartMoving(ship.x(k), ship.y(k), (dir + i * TURN_STEP) & 255, ship.vx(k), ship.vy(k), &sx,
-                                        &sy, &vx, &vy);
-                    else
-                        shotStart(px, py, (dir + i * TURN_STEP) & 255, &sx, &sy, &vx, &vy);
-                    sx = wrapNear(sx + (j - 1) * vx, WORLD_W);
-                    sy = wrapNear(sy + (j - 1) * vy, WORLD_H);
-                    if (hits(sx, sy, c.x(m), c.y(m), tr)) {
-                        *hit = m;
-                        *turns = std::abs(i);
-                        *fireAfter = k;
-                        *turnSign = i > 0 ? 1 : i < 0 ? -1 : 0;
-                        return;
-                    }
+                // The window of turns around the bearing: from the rough bearing where the
+                // window's ends round alike anywhere within a tenth of a step of it, else
+                // from atan2.
+                int iLo, iHi;
+                const double edge = 0.1;
+                if (std::fabs(rough) < 127 &&
+                    floorInt((rough - edge - aw) / TURN_STEP) == floorInt((rough + edge - aw) / TURN_STEP) &&
+                    ceilInt((rough - edge + aw) / TURN_STEP) == ceilInt((rough + edge + aw) / TURN_STEP)) {
+                    iLo = std::max(-MAX_TURN_FRAMES, floorInt((rough - aw) / TURN_STEP));
+                    iHi = std::min(MAX_TURN_FRAMES, ceilInt((rough + aw) / TURN_STEP));
+                } else {
+                    double diff = std::atan2(dy, dx) * STEPS_PER_RADIAN - dir;
+                    diff -= 256 * floorInt((diff + 128) / 256);
+                    iLo = std::max(-MAX_TURN_FRAMES, floorInt((diff - aw) / TURN_STEP));
+                    iHi = std::min(MAX_TURN_FRAMES, ceilInt((diff + aw) / TURN_STEP));
                 }
+                // Each turn i fires after k = max(|i|, firstShot) frames; only k from kMin to
+                // kMax leave a flight in reach.  Left to right: the turns right, those fewer
+                // than firstShot (they fire after firstShot frames: only where that is
+                // kMin), the turns left.
+                const int rightEnd = std::min(iHi, -kMin);
+                const bool fewerFire = firstShot == kMin;
+                const int fewerLo = fewerFire ? std::max(iLo, 1 - firstShot) : 1;
+                const int fewerHi = fewerFire ? std::min(iHi, firstShot - 1) : 0;
+                const int spans[3][2] = {{std::max(iLo, -kMax), rightEnd},
+                                         {fewerLo, fewerHi},
+                                         {std::max({iLo, kMin, rightEnd + 1}), std::min(iHi, kMax)}};
+                for (const auto &span : spans)
+                    for (int i = span[0]; i <= span[1]; ++i) {
+                        int k = std::max(std::abs(i), firstShot);
+                        int j = m - k;
+                        if (j < 1 || j > lifeOfShot(clock + k + 1) || std::fabs(j - jr) > jw)
+                            continue;
+                        int sx, sy, vx, vy;
+                        if (ship.moving)
+                            shotStartMoving(ship.x(k), ship.y(k), (dir + i * TURN_STEP) & 255, ship.vx(k), ship.vy(k),
+                                            &sx, &sy, &vx, &vy);
+                        else
+                            shotStart(px, py, (dir + i * TURN_STEP) & 255, &sx, &sy, &vx, &vy);
+                        sx = wrapNear(sx + (j - 1) * vx, WORLD_W);
+                        sy = wrapNear(sy + (j - 1) * vy, WORLD_H);
+                        if (hits(sx, sy, cx, cy, tr)) {
+                            *hit = m;
+                            *turns = std::abs(i);
+                            *fireAfter = k;
+                            *turnSign = i > 0 ? 1 : i < 0 ? -1 : 0;
+                            return;
+                        }
+                    }
             }
         m += 1 + quiet;
     }

@@ -57,9 +57,10 @@ inline int closing(const AceCourse &c, double vx2, double vy2)
 
 // The earliest frame m (from 1, below *hit) in which a shot can meet the target on course
 // c: the ship at (px, py) eighths, facing dir, turns |i| frames (left for i > 0), fires
-// after k = max(|i|, firstShot) frames (firstShot 0 where a shot can leave at once, 1 where
-// it must wait a frame: the ship holds its direction until then), and the shot flies
-// m - k frames; `clock` is the frame's number on the run's clock, for the shot's life.
+// after k = max(|i|, firstShot) frames (firstShot 0 where a shot can leave at once, else
+// the frames it must wait: a frame for FIRE to be let go, or until the first of four in
+// flight is gone; the ship holds its direction until then), and the shot flies m - k
+// frames; `clock` is the frame's number on the run's clock, for the shot's life.
 // Called by the choice of action for each target, with *hit the best meeting so far (a
 // bound that prunes the search).  On a meeting writes *hit = m, *turns = |i|, *turnSign
 // (1 left, -1 right, 0 none) and *fireAfter = k; otherwise leaves all four.  Reads

@@ -22,6 +22,7 @@ struct Field {
     AceCourse courses[SCENE_MAX_ROCKS + 1];
     int claimedAt[SCENE_MAX_ROCKS + 1];   // the frame a shot in flight takes it, 0 for none
     int count = 0;
+    int shotFree = -1;   // the frames before the first of our shots in flight is gone, -1 for none
 };
 
 // The aim's choice: which target, after how many frames of turning, and which way.
@@ -39,6 +40,10 @@ struct Aim {
 constexpr int HOME_NEAR = 40 * 8;
 constexpr int HOME_FAR = 96 * 8;
 constexpr int HOME_FACE = 16;
+
+// What a frame of turning costs when targets are compared, in frames of flight: a shot
+// flies while the ship turns for the next target, but a turning ship fires nothing new.
+constexpr double TURN_WORTH = 0.5;
 
 }  // namespace
 
@@ -112,21 +117,36 @@ static void claimByShotsInFlight(const AceTracks &tr, long long clock, Field *f)
                 continue;
             const AceCourse &c = f->courses[t];
             const int radius = f->targets[t].radius - 6;
-            const int close = closing(c, 2 * sh.vx, 2 * sh.vy);
+            // The shot's place less the target's, along each axis, before rounding: the
+            // places tested are within half an eighth below and an eighth above it.
+            const double ax = sh.x - 0.5 * c.x2, ay = sh.y - 0.5 * c.y2;
+            const double vx = sh.vx - 0.5 * c.vx2, vy = sh.vy - 0.5 * c.vy2;
+            const double reach = 2 * radius + 1 + 2;
             for (int m = 1; m < first && m < c.end;) {
+                if (const int skip = framesToWithin(ax + vx * m, vx, reach, WORLD_W); skip > 0) {
+                    m += skip;
+                    continue;
+                }
+                if (const int skip = framesToWithin(ay + vy * m, vy, reach, WORLD_H); skip > 0) {
+                    m += skip;
+                    continue;
+                }
                 int sx = wrapNear(roundHalfAway(sh.x + sh.vx * m), WORLD_W);
                 int sy = wrapNear(roundHalfAway(sh.y + sh.vy * m), WORLD_H);
-                int tx = c.x(m), ty = c.y(m);
-                if (hits(sx, sy, tx, ty, radius)) {
+                if (hits(sx, sy, c.x(m), c.y(m), radius)) {
                     first = m;
                     hit = t;
                     break;
                 }
-                m += framesApart(sx, sy, tx, ty, 2 * radius + 1, close);
+                ++m;
             }
         }
         if (hit >= 0)
             f->claimedAt[hit] = first;
+        // Gone after the frame it meets its target in, or the last it is drawn in: a new
+        // shot can leave that many frames from now.
+        const int gone = hit >= 0 ? first : std::max(0, left - 1);
+        f->shotFree = f->shotFree < 0 ? gone : std::min(f->shotFree, gone);
     }
 }
 
@@ -174,13 +194,17 @@ static void weighTargets(const AceTracks &tr, Field *f)
 
 // The best target: for every one not taken care of, the earliest meeting of a shot and
 // it (turn k frames left or right, fire, fly j frames), its cost the target's worth plus
-// that frame.  Targets are searched by worth, nearest first among equals (but the one
-// the last frame chose, found near where it was expected, first of all), each only for
-// meetings that could still beat the best found before it; a threat the shot would meet
-// too late to save the ship is passed over (the saucer never is).  Reads f, the ship's
-// coasting course and its direction dir, the frames before a shot can leave (0 for now),
-// and the clock; rewrites *hint with the choice, where it will be next frame.
-static Aim bestAim(const Field &f, const ShipPath &ship, int dir, int firstShot, long long clock, AimHint *hint)
+// that frame plus TURN_WORTH for each frame of turning but the first `freeTurns` (the
+// ship waits that long for a shot anyway).  Targets are searched by worth, nearest first
+// among equals (but the one the last frame chose, found near where it was expected, first
+// of all), each only for meetings whose frame alone could still beat the best found
+// before it; a threat the shot would meet too late to save the ship is passed over (the
+// saucer never is).  `lead`, a target or -1, is searched before all the others: the
+// same choice, found sooner where the guess is good.  Reads f, the ship's coasting course
+// and its direction dir, the frames before a shot can leave (0 for now), and the clock;
+// rewrites *hint with the choice, where it will be next frame.
+static Aim bestAim(const Field &f, const ShipPath &ship, int dir, int firstShot, int freeTurns, long long clock,
+                   AimHint *hint, int lead)
 {
     Aim best;
     const int px = ship.x(0), py = ship.y(0);
@@ -212,27 +236,45 @@ static Aim bestAim(const Field &f, const ShipPath &ship, int dir, int firstShot,
         if (found > 0)
             std::rotate(order, order + found, order + found + 1);
     }
-    for (int o = 0; o < f.count; ++o) {
+    // The target `lead` is searched before the others (where the caller guesses it best,
+    // its meeting bounds theirs), the others in order; whichever comes first, the choice
+    // is the least cost, the first in order among equals: a target before the best so far
+    // in order is searched for a meeting that costs no more, one after it for one that
+    // costs less.
+    int visit[SCENE_MAX_ROCKS + 1];
+    int visits = 0;
+    for (int o = 0; o < f.count; ++o)
+        if (order[o] == lead)
+            visit[visits++] = o;
+    for (int o = 0; o < f.count; ++o)
+        if (order[o] != lead)
+            visit[visits++] = o;
+    int bestAt = f.count;   // the best's place in the order
+    for (int v = 0; v < visits; ++v) {
+        const int o = visit[v];
         int t = order[o];
         const AceTarget &g = f.targets[t];
         if (g.cost == -1)
             continue;
         int hitBest = SHOT_FRAMES_MAX + MAX_TURN_FRAMES + 1;
-        if (best.target >= 0)
-            hitBest = std::min(hitBest, static_cast<int>(std::ceil(best.cost - g.cost)));
+        if (best.target >= 0) {
+            const double within = best.cost - g.cost;
+            hitBest = std::min(hitBest, o < bestAt ? floorInt(within) + 1 : ceilInt(within));
+        }
         int kBest = -1, turnBest = 0, afterBest = 0;
         earliestMeeting(f.courses[t], px, py, dir, firstShot, clock, &hitBest, &kBest, &turnBest, ship, &afterBest);
         if (kBest < 0)
             continue;
         if (g.threat > 0 && hitBest > g.threat && !g.saucer)
             continue;   // too late to save the ship this way
-        double cost = g.cost + hitBest;
-        if (cost < best.cost) {
+        double cost = g.cost + hitBest + TURN_WORTH * std::max(0, kBest - freeTurns);
+        if (cost < best.cost || (cost == best.cost && o < bestAt)) {
             best.cost = cost;
             best.target = t;
             best.turns = kBest;
             best.sign = turnBest;
             best.fireAfter = afterBest;
+            bestAt = o;
         }
     }
     hint->valid = best.target >= 0;
@@ -242,6 +284,31 @@ static Aim bestAim(const Field &f, const ShipPath &ship, int dir, int firstShot,
         hint->y = f.courses[best.target].y(1);
     }
     return best;
+}
+
+// A guess at the best target, for the search to begin with: the least worth plus a
+// flight to where it is now plus its turns, weighed, from the ship in direction dir; -1
+// for none.  Reads f.
+static int likelyBest(const Field &f, const ShipPath &ship, int dir)
+{
+    const double px = ship.x(0), py = ship.y(0);
+    int guess = -1;
+    double least = 1e18;
+    for (int t = 0; t < f.count; ++t) {
+        const AceTarget &g = f.targets[t];
+        if (g.cost == -1)
+            continue;
+        const double dx = unwrapNear(g.x, px, WORLD_W) - px, dy = unwrapNear(g.y, py, WORLD_H) - py;
+        double turn = std::atan2(dy, dx) * STEPS_PER_RADIAN - dir;
+        turn -= 256 * std::floor((turn + 128) / 256);
+        const double cost =
+            g.cost + 2 * std::sqrt(dx * dx + dy * dy) / VECTOR + (1 + TURN_WORTH) * std::fabs(turn) / TURN_STEP;
+        if (cost < least) {
+            least = cost;
+            guess = t;
+        }
+    }
+    return guess;
 }
 
 // Fire on the way: whether a shot fired now from the ship in the present direction dir
@@ -448,7 +515,11 @@ int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long cloc
         return KEY_HYPERSPACE;
     // 5. What each target is worth, and 6. the best meeting over all of them.
     weighTargets(tr, &f);
-    const Aim aim = bestAim(f, ship, dir, fireReady && mineInFlight < MAX_SHIP_SHOTS ? 0 : 1, clock, hint);
+    // While all four fly no shot leaves before the first of them is gone: the ship holds
+    // its direction until then where fewer turns do, and turns meanwhile for nothing.
+    const bool allFly = mineInFlight >= MAX_SHIP_SHOTS;
+    const int firstShot = allFly ? std::clamp(f.shotFree, fireReady ? 0 : 1, MAX_TURN_FRAMES) : fireReady ? 0 : 1;
+    const Aim aim = bestAim(f, ship, dir, firstShot, allFly ? firstShot : 0, clock, hint, -1);
     if (dodge >= 0)
         return dodge | (aim.target >= 0 && aim.fireAfter == 0 ? KEY_FIRE : 0);   // a shot leaves before the move
     // 7. Home, while no saucer is there to be shot nor a shot of its in flight (the way
@@ -478,7 +549,7 @@ int chooseKeys(const AceTracks &tr, const Scene &s, int lastKeys, long long cloc
     // here.
     if (aim.fireAfter == 0) {
         f.targets[aim.target].cost = -1;
-        const Aim next = bestAim(f, ship, dir, 1, clock, hint);
+        const Aim next = bestAim(f, ship, dir, 1, 0, clock, hint, likelyBest(f, ship, dir));
         return KEY_FIRE | (next.target >= 0 && next.turns > 0 ? (next.sign > 0 ? KEY_LEFT : KEY_RIGHT) : 0);
     }
     if (aim.turns == 0)

@@ -5,7 +5,8 @@
 // our shots in flight already take, a step out of a saucer's shot's way with thrust, a
 // jump to hyperspace when no step saves the ship and something hits it next frame that no
 // shot of ours takes first, then the aim: the saucer first (the small one before the
-// large), then whatever threatens the ship, then the asteroid met soonest; back to the
+// large), then whatever threatens the ship, then the asteroid met soonest (a frame of
+// turning weighing half a frame, but none while the ship waits for a shot); back to the
 // middle with thrust while no saucer is there; fire when no turn is needed (turning for the
 // next target in the same frame), else turn towards the meeting and fire on the way at
 // anything a shot meets.

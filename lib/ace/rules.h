@@ -324,6 +324,27 @@ inline int framesApart(int ax, int ay, int bx, int by, int reach, int close2)
     return std::max(1, (2 * d + close2 - 1) / close2);
 }
 
+// How many frames on from now, at the most, before two objects that move in straight lines
+// come within `reach` of each other along one axis, round the world: `d` is the first's
+// place less the second's now and `v` its velocity less the second's (eighths, a frame).
+// The frame this many on is never past the first in which they are within reach (0 when
+// they are now; ACE_PATH_FRAMES or more when they never are, or not for that long): a step
+// the walks of the choice of action may take without passing a meeting.  Unlike
+// framesApart() it knows which way each axis moves, so one that moves apart is known to
+// stay apart until it comes round the world.
+inline int framesToWithin(double d, double v, double reach, int size)
+{
+    const double u = d - size * floorInt(d / size + 0.5);   // the nearest copy: -size/2 .. size/2
+    if (std::fabs(u) <= reach)
+        return 0;
+    if (v == 0)
+        return ACE_PATH_FRAMES;
+    // The way to the near edge of the window, along the motion (past the world's edge where
+    // the motion leads away from it).
+    const double way = v > 0 ? (u < 0 ? -reach - u : size - reach - u) : (u > 0 ? u - reach : u + size - reach);
+    return floorInt(std::min(way / std::fabs(v), static_cast<double>(ACE_PATH_FRAMES)));
+}
+
 // The set of directions turned by `steps` (left for more than 0): d becomes d + steps.
 inline std::bitset<256> rotated(const std::bitset<256> &b, int steps)
 {

@@ -269,17 +269,23 @@ void trackRocks(AceTracks &tr, const Scene &s, int dt)
     };
     Pair pairs[SCENE_MAX_ROCKS * SCENE_MAX_ROCKS];
     int n = 0;
+    double ox[SCENE_MAX_ROCKS], oy[SCENE_MAX_ROCKS];   // each sight's middle, eighths
+    for (int k = 0; k < s.rockCount; ++k) {
+        ox[k] = 8 * s.rocks[k].x + 3.5;
+        oy[k] = 8 * worldY(s.rocks[k].y) + 3.5;
+    }
     for (int t = 0; t < tr.rockCount; ++t) {
         const AceTrack &r = rocks[t];
-        double px = r.x + r.vx * dt, py = r.y + r.vy * dt;
+        const double px = r.x + r.vx * dt, py = r.y + r.vy * dt;
+        const double bound = 24 + r.spread + (r.vspread + 2) * dt;
         for (int k = 0; k < s.rockCount; ++k) {
             if (s.rocks[k].size != r.size)
                 continue;
-            double ox = 8 * s.rocks[k].x + 3.5, oy = 8 * worldY(s.rocks[k].y) + 3.5;
-            double dx = std::fabs(halvesNear(ox, px, WORLD_W) - px);
-            double dy = std::fabs(halvesNear(oy, py, WORLD_H) - py);
-            double bound = 24 + r.spread + (r.vspread + 2) * dt;
-            if (dx <= bound && dy <= bound)
+            double dx = std::fabs(halvesNear(ox[k], px, WORLD_W) - px);
+            if (dx > bound)
+                continue;
+            double dy = std::fabs(halvesNear(oy[k], py, WORLD_H) - py);
+            if (dy <= bound)
                 pairs[n++] = Pair{dx + dy, t, k};
         }
     }
