@@ -97,6 +97,7 @@ void readScene(const unsigned char *frame, int length, Scene *scene)
 
     Place place = Place::None;
     int lx = 0, ly = 0, scale = 0;
+    bool outline = false;     // inside a ship's outline: summing it up to the nose
     bool noseFound = false;
     int qx = 0, qy = 0;       // the outline's beam, quarter units from the centre
     int scoreDigits = 0;
@@ -114,9 +115,8 @@ void readScene(const unsigned char *frame, int length, Scene *scene)
             ly = w & 0x3FF;
             lx = w2 & 0x3FF;
             scale = w2 >> 12;
-            noseFound = false;   // a new object: its outline, if any, starts at its centre
-            qx = 0;
-            qy = 0;
+            outline = false;
+            noseFound = false;
             if (lx == SCORE_X && ly == SCORE_Y && scale == 1)
                 place = Place::Score;
             else if (lx == RESERVE_X && ly == RESERVE_Y)
@@ -166,6 +166,7 @@ void readScene(const unsigned char *frame, int length, Scene *scene)
                 int sx = (w & 3) << 8, sy = w & 0x300;
                 qx += ((w & 0x4) ? -sx : sx) / (1 << (9 - sop));
                 qy += ((w & 0x400) ? -sy : sy) / (1 << (9 - sop));
+                outline = true;
             }
             i += 1;
             break;
@@ -199,6 +200,7 @@ void readScene(const unsigned char *frame, int length, Scene *scene)
                 break;
             }
             // The outline, in quarter units: opcode op at scale 14 draws raw / 2^(9 - op).
+            outline = true;
             if (op < 2) {
                 place = Place::Other;
                 break;
@@ -216,6 +218,10 @@ void readScene(const unsigned char *frame, int length, Scene *scene)
             }
             break;
         }
+        }
+        if (!outline) {
+            qx = 0;
+            qy = 0;
         }
     }
     scene->valid = true;
