@@ -8,12 +8,15 @@
 // asteroids and saucers, the waves, the frames with the ship in play and what fills them
 // (an empty field, the end of a wave that opens the saucer's gate, a saucer, all four
 // shots in flight, the ship moving), the shots and their flight, the saucers and how long
-// each lived, the jumps and what they were made for.  It reads the model's state, which
-// the ace never sees: a measurement, not a player.
+// each lived, the jumps and what they were made for, the saucer's gate (how often its test
+// kept a saucer out, and what lay on the field at each wave's first test), and the pieces
+// of split asteroids that a full field left unmade.  It reads the model's state, which the
+// ace never sees: a measurement, not a player.
 #include "ace/ace.h"
 #include "game/game.h"
 #include "wire/wire.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -35,7 +38,26 @@ struct Tally {
     double hits = 0, flight = 0, expired = 0;
     double saucers = 0, small = 0, killed = 0, lifeToKill = 0;
     double jumps = 0, failed = 0, lost = 0, forShot = 0;
+    double gateShut = 0, gateShutEmpty = 0;      // tests of the saucer's gate that kept it out
+    double firstTests = 0, firstOpen = 0;        // each wave's first test, and those that let one in
+    double firstField[4] = {};                   // on the field then: large, medium, small, explosions
+    double firstHits = 0;                        // asteroids hit in the wave before it
+    double childrenLost[3] = {};                 // pieces not made, the field being full, by size
 };
+
+// The asteroids on the field by size (large, medium, small) and the explosions.
+struct Field {
+    int count[4] = {};
+};
+
+Field fieldOf(const Game &g)
+{
+    Field f;
+    for (const game::Asteroid &a : g.asteroids)
+        if (a.used)
+            f.count[a.exploding ? 3 : a.size] += 1;
+    return f;
+}
 
 // One run of the ace on `seed`, added to *t.
 void playRun(std::uint32_t seed, Tally *t)
@@ -48,10 +70,51 @@ void playRun(std::uint32_t seed, Tally *t)
     int born[game::MAX_SHIP_SHOTS] = {}, timer[game::MAX_SHIP_SHOTS] = {};
     bool flying[game::MAX_SHIP_SHOTS] = {};
     bool saucerWas = false;
-    int saucerBorn = 0;
+    int saucerBorn = 0, wave = 0;
+    bool testedThisWave = false;
+    int hitsThisWave = 0;
     for (int f = 1; f <= RUN_FRAMES; ++f) {
         const bool saucerFlew = g->saucer.state == SaucerState::Flying;
+        const bool noSaucer = g->saucer.state == SaucerState::None;
+        const int saucerTimer = g->saucerTimer;
+        const Field before = fieldOf(*g);
+        bool wasLive[game::MAX_ASTEROIDS];
+        for (int i = 0; i < game::MAX_ASTEROIDS; ++i)
+            wasLive[i] = g->asteroids[i].used && !g->asteroids[i].exploding;
         game::gameStep(*g, keys);
+        const Field after = fieldOf(*g);
+        if (g->wave != wave) {
+            wave = g->wave;
+            testedThisWave = false;
+            hitsThisWave = 0;
+        } else {
+            // Each asteroid hit this frame leaves its two pieces where a slot is free.
+            int hit[3] = {};
+            for (int i = 0; i < game::MAX_ASTEROIDS; ++i)
+                if (wasLive[i] && g->asteroids[i].exploding)
+                    hit[g->asteroids[i].size] += 1;
+            hitsThisWave += hit[game::LARGE] + hit[game::MEDIUM] + hit[game::SMALL];
+            for (int size = game::MEDIUM; size <= game::SMALL; ++size) {
+                const int made = after.count[size] - before.count[size] + hit[size];
+                t->childrenLost[size] += 2 * hit[size - 1] - made;
+            }
+        }
+        // The saucer's gate is tested when its timer runs out: a saucer comes, or the test
+        // comes again in 18 ticks.
+        const bool came = noSaucer && g->saucer.state != SaucerState::None;
+        const bool shut = noSaucer && !came && saucerTimer <= 1 && g->saucerTimer == game::SAUCER_RETRY_TICKS;
+        if (shut) {
+            t->gateShut += 1;
+            t->gateShutEmpty += game::asteroidsOnField(*g) == 0;
+        }
+        if ((came || shut) && !testedThisWave) {
+            testedThisWave = true;
+            t->firstTests += 1;
+            t->firstOpen += came;
+            t->firstHits += hitsThisWave;
+            for (int k = 0; k < 4; ++k)
+                t->firstField[k] += before.count[k];
+        }
         if (g->score > score)
             ((g->events & EVENT_SAUCER) ? t->saucerPoints : t->rockPoints) += g->score - score;
         score = g->score;
@@ -148,5 +211,12 @@ int main(int argc, char **argv)
                 t.killed / n, t.killed > 0 ? t.lifeToKill / t.killed : 0.0);
     std::printf("jumps %.1f (a saucer's shot near %.1f), failed %.2f; ships lost %.2f\n", t.jumps / n, t.forShot / n,
                 t.failed / n, t.lost / n);
+    const double tests = std::max(t.firstTests, 1.0);
+    std::printf("saucer's gate shut %.1f times (field empty %.1f); a wave's first test let one in %.1f times of %.1f, the "
+                "field then on the mean %.1f large, %.1f medium, %.1f small, %.1f explosions after %.1f hits\n",
+                t.gateShut / n, t.gateShutEmpty / n, t.firstOpen / n, t.firstTests / n, t.firstField[0] / tests,
+                t.firstField[1] / tests, t.firstField[2] / tests, t.firstField[3] / tests, t.firstHits / tests);
+    std::printf("pieces not made, the field full: %.1f medium, %.1f small\n", t.childrenLost[game::MEDIUM] / n,
+                t.childrenLost[game::SMALL] / n);
     return 0;
 }
