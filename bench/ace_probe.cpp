@@ -34,6 +34,7 @@ constexpr int NEAR_SHOT = 8 * 40;   // eighths: a saucer's shot this near at a j
 struct Tally {
     double score = 0, rockPoints = 0, saucerPoints = 0, waves = 0;
     double withShip = 0, emptyField = 0, gateOpen = 0, saucerThere = 0, allShotsOut = 0, moving = 0, thrust = 0;
+    double waveHeld = 0;       // the next wave due, held back while a saucer is there
     double thrustUnsure = 0;   // THRUST pressed while the ace's direction or place was not exact
     double hits = 0, flight = 0, expired = 0;
     double saucers = 0, small = 0, killed = 0, lifeToKill = 0;
@@ -43,7 +44,12 @@ struct Tally {
     double firstField[4] = {};                   // on the field then: large, medium, small, explosions
     double firstHits = 0;                        // asteroids hit in the wave before it
     double childrenLost[3] = {};                 // pieces not made, the field being full, by size
+    // Waves of 11 large asteroids: for the k-th hit of HIT_MARKS, how many waves came to it
+    // and the frames from the wave's start to it, added.
+    double hitWaves[5] = {}, hitFrames[5] = {};
 };
+
+constexpr int HIT_MARKS[5] = {20, 40, 60, 70, 77};
 
 // The asteroids on the field by size (large, medium, small) and the explosions.
 struct Field {
@@ -72,7 +78,7 @@ void playRun(std::uint32_t seed, Tally *t)
     bool saucerWas = false;
     int saucerBorn = 0, wave = 0;
     bool testedThisWave = false;
-    int hitsThisWave = 0;
+    int hitsThisWave = 0, waveStarted = 0;
     for (int f = 1; f <= RUN_FRAMES; ++f) {
         const bool saucerFlew = g->saucer.state == SaucerState::Flying;
         const bool noSaucer = g->saucer.state == SaucerState::None;
@@ -87,13 +93,20 @@ void playRun(std::uint32_t seed, Tally *t)
             wave = g->wave;
             testedThisWave = false;
             hitsThisWave = 0;
+            waveStarted = f;
         } else {
             // Each asteroid hit this frame leaves its two pieces where a slot is free.
             int hit[3] = {};
             for (int i = 0; i < game::MAX_ASTEROIDS; ++i)
                 if (wasLive[i] && g->asteroids[i].exploding)
                     hit[g->asteroids[i].size] += 1;
+            const int hitsBefore = hitsThisWave;
             hitsThisWave += hit[game::LARGE] + hit[game::MEDIUM] + hit[game::SMALL];
+            for (int k = 0; k < 5; ++k)
+                if (wave >= 5 && hitsBefore < HIT_MARKS[k] && hitsThisWave >= HIT_MARKS[k]) {
+                    t->hitWaves[k] += 1;
+                    t->hitFrames[k] += f - waveStarted;
+                }
             for (int size = game::MEDIUM; size <= game::SMALL; ++size) {
                 const int made = after.count[size] - before.count[size] + hit[size];
                 t->childrenLost[size] += 2 * hit[size - 1] - made;
@@ -166,6 +179,7 @@ void playRun(std::uint32_t seed, Tally *t)
             t->emptyField += rocks == 0;
             t->gateOpen += rocks > 0 && rocks < game::saucerGateLimit(g->wave);
             t->saucerThere += saucerIs;
+            t->waveHeld += rocks == 0 && g->waveTimer == 0 && saucerIs;
             t->allShotsOut += out == game::MAX_SHIP_SHOTS;
             t->moving += (g->ship.vx >> 8) != 0 || (g->ship.vy >> 8) != 0;
         }
@@ -200,11 +214,11 @@ int main(int argc, char **argv)
     std::printf("seeds %d to %d, %d frames a run; per run on the mean:\n", first, first + runs - 1, RUN_FRAMES);
     std::printf("score %.0f: asteroids %.0f, saucers %.0f; waves cleared %.1f\n", t.score / n, t.rockPoints / n,
                 t.saucerPoints / n, t.waves / n);
-    std::printf("frames with the ship %.0f: field empty %.0f, fewer asteroids than the gate's limit %.0f, saucer there "
-                "%.0f, all four shots in flight %.0f, ship moving %.0f, THRUST %.0f (%.0f of them with its direction or "
-                "place not exact)\n",
-                t.withShip / n, t.emptyField / n, t.gateOpen / n, t.saucerThere / n, t.allShotsOut / n, t.moving / n,
-                t.thrust / n, t.thrustUnsure / n);
+    std::printf("frames with the ship %.0f: field empty %.0f (the next wave due but held back by a saucer %.0f), fewer "
+                "asteroids than the gate's limit %.0f, saucer there %.0f, all four shots in flight %.0f, ship moving "
+                "%.0f, THRUST %.0f (%.0f of them with its direction or place not exact)\n",
+                t.withShip / n, t.emptyField / n, t.waveHeld / n, t.gateOpen / n, t.saucerThere / n, t.allShotsOut / n,
+                t.moving / n, t.thrust / n, t.thrustUnsure / n);
     std::printf("shots that hit %.0f after %.1f frames of flight on the mean; shots that flew their life out %.0f\n",
                 t.hits / n, t.hits > 0 ? t.flight / t.hits : 0.0, t.expired / n);
     std::printf("saucers %.1f (small %.1f), shot down %.1f after %.0f frames on the mean\n", t.saucers / n, t.small / n,
@@ -216,6 +230,9 @@ int main(int argc, char **argv)
                 "field then on the mean %.1f large, %.1f medium, %.1f small, %.1f explosions after %.1f hits\n",
                 t.gateShut / n, t.gateShutEmpty / n, t.firstOpen / n, t.firstTests / n, t.firstField[0] / tests,
                 t.firstField[1] / tests, t.firstField[2] / tests, t.firstField[3] / tests, t.firstHits / tests);
+    std::printf("a wave of 11 large asteroids, frames from its start to its");
+    for (int k = 0; k < 5; ++k)
+        std::printf(" %dth hit %.0f%s", HIT_MARKS[k], t.hitFrames[k] / std::max(t.hitWaves[k], 1.0), k < 4 ? "," : "\n");
     std::printf("pieces not made, the field full: %.1f medium, %.1f small\n", t.childrenLost[game::MEDIUM] / n,
                 t.childrenLost[game::SMALL] / n);
     return 0;
