@@ -146,15 +146,27 @@ public:
         if (!py::isinstance<py::array>(actionsObject))
             throw py::type_error("actions must be a numpy array of integers, one per game");
         py::array actions = py::reinterpret_borrow<py::array>(actionsObject);
-        char kind = actions.dtype().kind();
+        py::dtype type = actions.dtype();
+        char kind = type.kind();
         if (kind != 'i' && kind != 'u')
-            throw py::type_error(std::string("actions must be integers (got dtype ") +
-                                 std::string(py::str(actions.dtype())) + ")");
+            throw py::type_error(std::string("actions must be integers (got dtype ") + std::string(py::str(type)) + ")");
         if (actions.ndim() != 1 || actions.shape(0) != games_->count())
             throw py::value_error("actions must have shape (" + std::to_string(games_->count()) + ",)");
-        auto values = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(actions);
+        // The integers numpy makes by default (int64 in the machine's order, in one run) are
+        // read where they lie; any others are converted first (a step of 64 games is about
+        // 12 microseconds, the conversion's call a few tenths of one).
+        py::array_t<std::int64_t, py::array::c_style | py::array::forcecast> converted;
+        const std::int64_t *a;
+        if (kind == 'i' && type.itemsize() == sizeof(std::int64_t) && type.byteorder() == '=' &&
+            (actions.flags() & py::array::c_style)) {
+            a = static_cast<const std::int64_t *>(actions.data());
+        } else {
+            converted = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(actions);
+            if (!converted)
+                throw py::type_error("actions could not be read as 64-bit integers");
+            a = converted.data();
+        }
         int n = gym::actionCount(full_);
-        const std::int64_t *a = values.data();
         for (int i = 0; i < games_->count(); ++i)
             if (a[i] < 0 || a[i] >= n)
                 throw py::value_error("action " + std::to_string(a[i]) + " of game " + std::to_string(i) +

@@ -97,6 +97,27 @@ def test_bad_input_is_refused_and_changes_nothing(bad, error):
             assert np.array_equal(u, v)
 
 
+# The same actions as other integer arrays: each is read as the int64 array of its values.
+ACTION_FORMS = [
+    pytest.param(lambda a: a.astype(np.int32), id="int32"),
+    pytest.param(lambda a: a.astype(np.uint8), id="uint8"),
+    pytest.param(lambda a: a.astype(">i8"), id="int64-big-endian"),
+    pytest.param(lambda a: np.repeat(a, 2)[::2], id="int64-strided"),
+    pytest.param(lambda a: a.tolist(), id="list"),
+]
+
+
+@pytest.mark.parametrize("form", ACTION_FORMS)
+def test_actions_of_any_integer_form_play_as_int64(form):
+    env, twin = asteroids.VectorEnv(3, num_threads=2), asteroids.VectorEnv(3, num_threads=1)
+    env.reset(seed=5)
+    twin.reset(seed=5)
+    for a in np.random.default_rng(2).integers(0, env.single_action_space.n, (200, 3)):
+        got, want = env.step(form(a)), twin.step(a)
+        for u, v in zip(got[:4], want[:4]):
+            assert np.array_equal(u, v)
+
+
 CANNOT_START = [
     pytest.param(lambda: asteroids.VectorEnv(0), ValueError, id="no-games"),
     pytest.param(lambda: asteroids.VectorEnv(2.0), TypeError, id="float-count"),
