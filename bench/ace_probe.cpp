@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 using game::EVENT_HYPERSPACE, game::EVENT_HYPERSPACE_FAILED, game::EVENT_SAUCER, game::EVENT_SHIP_LOST, game::Game,
@@ -29,6 +30,10 @@ namespace {
 constexpr int KEY_ALWAYS = 0x40;
 constexpr int RUN_FRAMES = 37000;
 constexpr int NEAR_SHOT = 8 * 40;   // eighths: a saucer's shot this near at a jump was its reason
+
+// A wave's hits whose frames are counted (waves of 11 large asteroids).
+constexpr int HIT_MARKS[] = {20, 40, 60, 70, 77};
+constexpr int MARKS = static_cast<int>(std::size(HIT_MARKS));
 
 // Everything counted, added over the runs.
 struct Tally {
@@ -46,10 +51,8 @@ struct Tally {
     double childrenLost[3] = {};                 // pieces not made, the field being full, by size
     // Waves of 11 large asteroids: for the k-th hit of HIT_MARKS, how many waves came to it
     // and the frames from the wave's start to it, added.
-    double hitWaves[5] = {}, hitFrames[5] = {};
+    double hitWaves[MARKS] = {}, hitFrames[MARKS] = {};
 };
-
-constexpr int HIT_MARKS[5] = {20, 40, 60, 70, 77};
 
 // The asteroids on the field by size (large, medium, small) and the explosions.
 struct Field {
@@ -102,7 +105,7 @@ void playRun(std::uint32_t seed, Tally *t)
                     hit[g->asteroids[i].size] += 1;
             const int hitsBefore = hitsThisWave;
             hitsThisWave += hit[game::LARGE] + hit[game::MEDIUM] + hit[game::SMALL];
-            for (int k = 0; k < 5; ++k)
+            for (int k = 0; k < MARKS; ++k)
                 if (wave >= 5 && hitsBefore < HIT_MARKS[k] && hitsThisWave >= HIT_MARKS[k]) {
                     t->hitWaves[k] += 1;
                     t->hitFrames[k] += f - waveStarted;
@@ -231,8 +234,9 @@ int main(int argc, char **argv)
                 t.gateShut / n, t.gateShutEmpty / n, t.firstOpen / n, t.firstTests / n, t.firstField[0] / tests,
                 t.firstField[1] / tests, t.firstField[2] / tests, t.firstField[3] / tests, t.firstHits / tests);
     std::printf("a wave of 11 large asteroids, frames from its start to its");
-    for (int k = 0; k < 5; ++k)
-        std::printf(" %dth hit %.0f%s", HIT_MARKS[k], t.hitFrames[k] / std::max(t.hitWaves[k], 1.0), k < 4 ? "," : "\n");
+    for (int k = 0; k < MARKS; ++k)
+        std::printf(" %dth hit %.0f%s", HIT_MARKS[k], t.hitFrames[k] / std::max(t.hitWaves[k], 1.0),
+                    k < MARKS - 1 ? "," : "\n");
     std::printf("pieces not made, the field full: %.1f medium, %.1f small\n", t.childrenLost[game::MEDIUM] / n,
                 t.childrenLost[game::SMALL] / n);
     return 0;

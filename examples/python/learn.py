@@ -29,10 +29,18 @@ import numpy as np
 
 import asteroids
 
-# The actions, by (thrust, turn, fire), the turn 0 none, 1 right, 2 left (asteroids.ACTIONS).
-ACTION = np.array([[[0, 1], [3, 6], [4, 7]],
-                   [[2, 5], [8, 10], [9, 11]]], dtype=np.int64)
-HYPERSPACE = 12
+# The actions by name (asteroids.ACTIONS), and by (thrust, turn, fire), the turn 0 none,
+# 1 right, 2 left: "THRUST_LEFT_FIRE" and so on.
+NUMBER = {name: i for i, (name, _) in enumerate(asteroids.ACTIONS)}
+
+
+def _action(thrust, turn, fire):
+    return NUMBER["_".join(part for part in ("THRUST" * thrust, turn, "FIRE" * fire) if part) or "NOOP"]
+
+
+ACTION = np.array([[[_action(thrust, turn, fire) for fire in (False, True)] for turn in ("", "RIGHT", "LEFT")]
+                   for thrust in (False, True)])
+HYPERSPACE, FIRE, NOOP = NUMBER["HYPERSPACE"], NUMBER["FIRE"], NUMBER["NOOP"]
 # The game's own numbers: a shot's speed (screen units a frame, from a ship at rest) and
 # life in frames; how far from the ship's centre it starts; the turn a frame (radians); a
 # shot's reach against an asteroid of each size and against the large and small saucer,
@@ -87,10 +95,10 @@ def training_seeds(count, held_out):
 def velocities(now, before, within, saucer_first):
     """The move since the last frame (n, rows, 2) of each row of now (the saucer's first,
     then asteroids, with saucer_first; else shots) among the rows of before (the same
-    kinds, in the same order): the nearest there of the same kind and size, 0 where none is
-    within `within` units.
-    The offsets are the ship's, the shorter way round: an object that crosses the far side
-    of the screen from the ship is not found for a frame."""
+    kinds, in the same order): the nearest there of the same kind and size, 0 where
+    none is within `within` units. The offsets are the ship's, the shorter way round:
+    an object that crosses the far side of the screen from the ship is not found for a
+    frame."""
     d = now[:, :, None, 3:5] - before[:, None, :, 3:5]
     far = (d ** 2).sum(axis=3)
     kind = (np.arange(before.shape[1]) == 0) & saucer_first
@@ -164,7 +172,7 @@ def act(p, obs, before, frame):
     action = ACTION[thrust.astype(int), turn, fire.astype(int)]
     action = np.where(soonest <= jump_within[:, 0], HYPERSPACE, action)
     # No ship: fire to start the next game.
-    return np.where(ship[:, 0] > 0, action, np.where(frame % 2 == 0, 1, 0))
+    return np.where(ship[:, 0] > 0, action, np.where(frame % 2 == 0, FIRE, NOOP))
 
 
 def evaluate(population, seeds, frames, threads):
